@@ -1,0 +1,61 @@
+#pragma once
+#include <string>
+
+#include "platform/ui/controls.h"
+
+enum TFormBorderStyle { bsSizeable, bsDialog, bsSingle, bsToolWindow, bsNoBorder };
+enum TPosition { poDesigned, poScreenCenter, poDefault };
+// Border icons, combined as bits.
+constexpr unsigned biSystemMenu = 1, biMinimize = 2, biMaximize = 4;
+
+// A window. Created hidden unless told otherwise; lives until the program ends.
+class TForm : public TControl {
+ public:
+  TForm(const std::string& name, const std::string& caption);
+  ~TForm() override;
+
+  std::string Caption() const;
+  void SetCaption(const std::string& caption);
+  // Outer size (with the frame) or client size; both in pixels.
+  void SetSize(int width, int height);
+  void SetClientSize(int width, int height);
+  int ClientWidth() const;
+  int ClientHeight() const;
+  void SetBorderStyle(TFormBorderStyle style);
+  void SetBorderIcons(unsigned icons);
+  unsigned BorderIcons() const { return border_icons_; }
+  void SetPosition(TPosition position);
+  void SetTop(int top);
+  void SetLeft(int left);
+
+  void Show();
+  // Hiding a visible form runs OnHide, by code and by the close box alike.
+  void Hide();
+  bool IsVisible() const;
+  // Runs a nested event loop (timers keep firing) until ModalResult is set, then
+  // hides the form and returns the result. The close box gives mrCancel.
+  int ShowModal();
+  bool Modal() const { return modal_; }
+  int ModalResult() const { return modal_result_; }
+  void SetModalResult(int result);
+  // As the close box: a modal form gets mrCancel, the main form ends the program,
+  // any other form hides.
+  void Close();
+
+  TNotifyEvent OnShow;
+  TNotifyEvent OnHide;
+  TNotifyEvent OnClose;
+  TNotifyEvent OnActivate;
+
+  // The platform's internal hook for the close box.
+  bool HandleCloseBox();
+
+ private:
+  unsigned border_icons_ = biSystemMenu | biMinimize | biMaximize;
+  TFormBorderStyle border_style_ = bsSizeable;
+  TPosition position_ = poDesigned;
+  bool modal_ = false;
+  bool hiding_ = false;
+  int modal_result_ = mrNone;
+  void* loop_ = nullptr;
+};

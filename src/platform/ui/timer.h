@@ -1,0 +1,23 @@
+#pragma once
+#include "platform/ui/types.h"
+
+// A window-message timer on the user-interface thread. An exception escaping
+// OnTimer is shown in the standard error box; the timer keeps running.
+class TTimer {
+ public:
+  explicit TTimer(int interval_ms = 1000, bool enabled = true);
+  ~TTimer();
+  TTimer(const TTimer&) = delete;
+  TTimer& operator=(const TTimer&) = delete;
+  int Interval() const { return interval_; }
+  void SetInterval(int interval_ms);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  TNotifyEvent OnTimer;
+
+ private:
+  void Apply();
+  int interval_;
+  bool enabled_;
+  void* native_;
+};

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include "platform/text/convert.h"
+#include "platform/text/exceptions.h"
+#include "platform/text/format.h"
+
+TEST(Format, PrintfPatterns) {
+  EXPECT_EQ(Format("Comms Retry %10s %3d", "timeout", 101), "Comms Retry    timeout 101");
+  EXPECT_EQ(Format("V%d.%02d", 9, 5), "V9.05");
+  EXPECT_EQ(Format("%s", ""), "");
+}
+
+TEST(StrToIntLoose, TypedNumbers) {
+  struct Case {
+    const char* name;
+    const char* text;
+    int32_t value;
+  } cases[] = {
+      {"empty", "", 0},
+      {"plain", "42", 42},
+      {"leading blanks", "   17", 17},
+      {"minus sign", "-1", -1},
+      {"plus sign", "+5", 5},
+      {"stops at letter", "7x", 7},
+      {"letters only", "abc", 0},
+      {"two signs", "--3", 0},
+      {"sign alone", "-", 0},
+      {"blank inside", "1 2", 1},
+      {"above 32 bits wraps", "4294967297", 1},
+      {"just above int max wraps", "2147483648", INT32_MIN},
+      {"large password", "65536", 65536},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StrToIntLoose(c.text), c.value) << c.name;
+}
+
+TEST(StrToInt, StrictConversion) {
+  EXPECT_EQ(StrToInt("3"), 3);
+  EXPECT_EQ(StrToInt(" 12"), 12);
+  EXPECT_EQ(StrToInt("-4"), -4);
+  EXPECT_EQ(StrToInt("$1F"), 31);
+  EXPECT_EQ(StrToInt("0x10"), 16);
+  for (const char* bad : {"", "CA", "1 ", "A0", "-", "99999999999"}) {
+    try {
+      StrToInt(bad);
+      ADD_FAILURE() << "accepted '" << bad << "'";
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(e.Message(), std::string("'") + bad + "' is not a valid integer value");
+    }
+  }
+}
