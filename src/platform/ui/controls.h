@@ -9,6 +9,7 @@
 
 class TForm;
 class TCanvas;
+class TBitBtn;
 
 class TControl {
  public:
@@ -38,8 +39,12 @@ class TControl {
   int TabOrder() const { return tab_order_; }
   TControl* Parent() const { return parent_; }
 
-  // The native widget (a QWidget*), for the platform's own code only.
+  // The native widget (a QWidget*), for the platform's own code only, and the
+  // widget that holds this control's children.
   void* Native() const { return native_; }
+  virtual void* ClientNative() const { return native_; }
+  // The form this control sits on (itself for a form).
+  TForm* OwnerForm();
 
  protected:
   TControl(TControl* parent, const std::string& name, void* native);

@@ -47,8 +47,14 @@ class TForm : public TControl {
   TNotifyEvent OnClose;
   TNotifyEvent OnActivate;
 
-  // The platform's internal hook for the close box.
-  bool HandleCloseBox();
+  // Enter presses the default button, Escape the cancel button.
+  TBitBtn* DefaultButton = nullptr;
+  TBitBtn* CancelButton = nullptr;
+
+  // Platform-internal: the close box, and the area that holds the controls.
+  void HandleCloseBox();
+  void* ClientNative() const override { return client_; }
+  void AttachMenuBar(void* menu_bar);
 
  private:
   unsigned border_icons_ = biSystemMenu | biMinimize | biMaximize;
@@ -58,4 +64,6 @@ class TForm : public TControl {
   bool hiding_ = false;
   int modal_result_ = mrNone;
   void* loop_ = nullptr;
+  void* client_ = nullptr;
+  bool centred_ = false;
 };

@@ -1,0 +1,5 @@
+#include "platform/os/beep.h"
+
+#include <QApplication>
+
+void MessageBeep(unsigned) { QApplication::beep(); }

@@ -1,0 +1,3 @@
+#pragma once
+// The system beep.
+void MessageBeep(unsigned type);

@@ -1,0 +1,697 @@
+#include "platform/ui/controls.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+#include "platform/ui/qt_support.h"
+
+// ---- shared helpers -------------------------------------------------------
+
+QColor ToQColor(TColor color) {
+  if (color & 0x80000000u) {
+    const QPalette pal = QApplication::palette();
+    switch (color) {
+      case clBtnFace: return pal.color(QPalette::Button);
+      case clWindow: return pal.color(QPalette::Base);
+      case clWindowText: return pal.color(QPalette::WindowText);
+      default: return pal.color(QPalette::Window);
+    }
+  }
+  return QColor((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
+}
+
+QFont ToQFont(const TFont& font) {
+  QFont f(QStr(font.Name));
+  f.setPointSize(font.Size > 0 ? font.Size : 8);
+  f.setBold(font.Style & fsBold);
+  f.setItalic(font.Style & fsItalic);
+  f.setUnderline(font.Style & fsUnderline);
+  return f;
+}
+
+namespace {
+
+QWidget* ParentWidget(TControl* parent) {
+  return parent ? static_cast<QWidget*>(parent->ClientNative()) : nullptr;
+}
+
+// Edits report clicks; combo boxes report receiving the focus.
+class ClickableLineEdit : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+  std::function<void()> clicked;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    QLineEdit::mousePressEvent(e);
+    if (clicked) Application->Guard(clicked);
+  }
+};
+
+class FocusFilter : public QObject {
+ public:
+  FocusFilter(QObject* parent, std::function<void()> on_focus)
+      : QObject(parent), on_focus_(std::move(on_focus)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::FocusIn) Application->Guard(on_focus_);
+    return false;
+  }
+
+ private:
+  std::function<void()> on_focus_;
+};
+
+}  // namespace
+
+// ---- TControl -------------------------------------------------------------
+
+TControl::TControl(TControl* parent, const std::string& name, void* native)
+    : parent_(parent), name_(name), native_(native) {
+  auto* w = static_cast<QWidget*>(native_);
+  if (w) {
+    w->setObjectName(QStr(name));
+    w->setAccessibleName(QStr(name));
+  }
+}
+
+TControl::~TControl() {
+  // Child widgets die with their parent widget; only top-level widgets are freed here.
+  auto* w = static_cast<QWidget*>(native_);
+  if (w && !w->parentWidget()) delete w;
+}
+
+TForm* TControl::OwnerForm() {
+  TControl* c = this;
+  while (c->parent_) c = c->parent_;
+  return dynamic_cast<TForm*>(c);
+}
+
+void TControl::Place(int left, int top, int width, int height) {
+  auto* w = static_cast<QWidget*>(native_);
+  if (width > 0 && height > 0) {
+    w->setGeometry(left, top, width, height);
+  } else {
+    w->move(left, top);
+    w->adjustSize();
+  }
+  if (parent_) w->show();
+}
+
+void TControl::SetAccessibleName(const std::string& text) {
+  static_cast<QWidget*>(native_)->setAccessibleName(QStr(text.empty() ? name_ : text));
+}
+
+int TControl::Left() const { return static_cast<QWidget*>(native_)->x(); }
+int TControl::Top() const { return static_cast<QWidget*>(native_)->y(); }
+int TControl::Width() const { return static_cast<QWidget*>(native_)->width(); }
+int TControl::Height() const { return static_cast<QWidget*>(native_)->height(); }
+void TControl::SetBounds(int left, int top, int width, int height) {
+  static_cast<QWidget*>(native_)->setGeometry(left, top, width, height);
+}
+bool TControl::Visible() const { return static_cast<QWidget*>(native_)->isVisible(); }
+void TControl::SetVisible(bool visible) { static_cast<QWidget*>(native_)->setVisible(visible); }
+bool TControl::Enabled() const { return static_cast<QWidget*>(native_)->isEnabled(); }
+void TControl::SetEnabled(bool enabled) { static_cast<QWidget*>(native_)->setEnabled(enabled); }
+void TControl::SetFocus() { static_cast<QWidget*>(native_)->setFocus(Qt::OtherFocusReason); }
+bool TControl::Focused() const { return static_cast<QWidget*>(native_)->hasFocus(); }
+
+void TControl::SetFont(const TFont& font) {
+  auto* w = static_cast<QWidget*>(native_);
+  w->setFont(ToQFont(font));
+  QPalette pal = w->palette();
+  const QColor c = ToQColor(font.Color);
+  pal.setColor(QPalette::WindowText, c);
+  pal.setColor(QPalette::ButtonText, c);
+  pal.setColor(QPalette::Text, c);
+  w->setPalette(pal);
+}
+
+TFont TControl::Font() const {
+  auto* w = static_cast<QWidget*>(native_);
+  TFont f;
+  f.Name = StdStr(w->font().family());
+  f.Size = w->font().pointSize();
+  const QColor c = w->palette().color(QPalette::WindowText);
+  f.Color = (static_cast<TColor>(c.red()) << 16) | (c.green() << 8) | c.blue();
+  f.Style = (w->font().bold() ? fsBold : 0) | (w->font().italic() ? fsItalic : 0);
+  return f;
+}
+
+void TControl::SetColor(TColor color) {
+  color_ = color;
+  auto* w = static_cast<QWidget*>(native_);
+  QPalette pal = w->palette();
+  pal.setColor(QPalette::Window, ToQColor(color));
+  pal.setColor(QPalette::Base, ToQColor(color));
+  pal.setColor(QPalette::Button, ToQColor(color));
+  w->setPalette(pal);
+  w->setAutoFillBackground(true);
+  if (auto* client = static_cast<QWidget*>(ClientNative()); client != w) {
+    client->setPalette(pal);
+    client->setAutoFillBackground(true);
+  }
+}
+
+TColor TControl::Color() const { return color_; }
+
+void TControl::SetHint(const std::string& hint, bool show) {
+  auto* w = static_cast<QWidget*>(native_);
+  w->setToolTip(show ? QStr(hint) : QString());
+  w->setToolTipDuration(Application->HintHidePause());
+  w->setProperty("veltoHint", QStr(hint));
+}
+
+std::string TControl::Hint() const {
+  return StdStr(static_cast<QWidget*>(native_)->property("veltoHint").toString());
+}
+
+void TControl::SetTabOrder(int order) {
+  tab_order_ = order;
+  // Qt's tab chain follows creation order unless told; chain the siblings by order.
+  auto* w = static_cast<QWidget*>(native_);
+  QWidget* parent = w->parentWidget();
+  if (!parent) return;
+  QList<QWidget*> siblings;
+  for (QObject* o : parent->children()) {
+    auto* sw = qobject_cast<QWidget*>(o);
+    if (sw && sw->property("veltoTabOrder").isValid()) siblings.push_back(sw);
+  }
+  w->setProperty("veltoTabOrder", order);
+  if (!siblings.contains(w)) siblings.push_back(w);
+  std::sort(siblings.begin(), siblings.end(), [](QWidget* a, QWidget* b) {
+    return a->property("veltoTabOrder").toInt() < b->property("veltoTabOrder").toInt();
+  });
+  for (int i = 1; i < siblings.size(); ++i) QWidget::setTabOrder(siblings[i - 1], siblings[i]);
+}
+
+// ---- TLabel ---------------------------------------------------------------
+
+TLabel::TLabel(TControl* parent, const std::string& name, int left, int top, int width,
+               int height, const std::string& caption)
+    : TControl(parent, name, new QLabel(QStr(caption), ParentWidget(parent))) {
+  As<QLabel>(native_)->setTextFormat(Qt::PlainText);
+  Place(left, top, width, height);
+  if (width <= 0) static_cast<QWidget*>(native_)->setProperty("veltoAuto", true);
+  SetAccessibleName(caption);
+}
+
+std::string TLabel::Caption() const { return StdStr(As<QLabel>(native_)->text()); }
+
+void TLabel::SetCaption(const std::string& caption) {
+  auto* l = As<QLabel>(native_);
+  const QString text = QStr(caption);
+  if (l->text() == text) return;
+  l->setText(text);
+  l->setAccessibleName(text);
+  if (l->property("veltoAuto").toBool()) l->adjustSize();
+}
+
+void TLabel::SetAlignment(TAlignment alignment) {
+  Qt::Alignment a = Qt::AlignVCenter;
+  a |= alignment == taCenter ? Qt::AlignHCenter
+                             : (alignment == taRightJustify ? Qt::AlignRight : Qt::AlignLeft);
+  As<QLabel>(native_)->setAlignment(a);
+}
+
+void TLabel::SetFocusControl(TControl* control) {
+  As<QLabel>(native_)->setBuddy(static_cast<QWidget*>(control->Native()));
+}
+
+// ---- TEdit ----------------------------------------------------------------
+
+TEdit::TEdit(TControl* parent, const std::string& name, int left, int top, int width, int height,
+             const std::string& text)
+    : TControl(parent, name, new ClickableLineEdit(QStr(text), ParentWidget(parent))) {
+  auto* e = static_cast<ClickableLineEdit*>(As<QLineEdit>(native_));
+  e->clicked = [this] {
+    if (OnClick) OnClick();
+  };
+  QObject::connect(e, &QLineEdit::textChanged, [this] { Application->Guard(OnChange); });
+  Place(left, top, width, height);
+}
+
+std::string TEdit::Text() const { return StdStr(As<QLineEdit>(native_)->text()); }
+void TEdit::SetText(const std::string& text) {
+  auto* e = As<QLineEdit>(native_);
+  if (e->text() != QStr(text)) e->setText(QStr(text));
+}
+bool TEdit::ReadOnly() const { return As<QLineEdit>(native_)->isReadOnly(); }
+void TEdit::SetReadOnly(bool read_only) { As<QLineEdit>(native_)->setReadOnly(read_only); }
+void TEdit::SetPasswordChar(char c) {
+  password_char_ = c;
+  As<QLineEdit>(native_)->setEchoMode(c ? QLineEdit::Password : QLineEdit::Normal);
+}
+void TEdit::SetMaxLength(int length) {
+  As<QLineEdit>(native_)->setMaxLength(length > 0 ? length : 32767);
+}
+
+// ---- TUpDown --------------------------------------------------------------
+
+TUpDown::TUpDown(TControl* parent, const std::string& name, int left, int top, int width,
+                 int height)
+    : TControl(parent, name, new QWidget(ParentWidget(parent))) {
+  auto* w = static_cast<QWidget*>(native_);
+  auto* up = new QToolButton(w);
+  auto* down = new QToolButton(w);
+  up->setArrowType(Qt::UpArrow);
+  down->setArrowType(Qt::DownArrow);
+  up->setAccessibleName("up");
+  down->setAccessibleName("down");
+  const int h = height > 1 ? height / 2 : 10;
+  up->setGeometry(0, 0, width > 0 ? width : 16, h);
+  down->setGeometry(0, h, width > 0 ? width : 16, height - h);
+  QObject::connect(up, &QToolButton::clicked, [this] { Application->Guard([this] { Click(true); }); });
+  QObject::connect(down, &QToolButton::clicked,
+                   [this] { Application->Guard([this] { Click(false); }); });
+  Place(left, top, width, height);
+}
+
+void TUpDown::SetAssociate(TEdit* edit) {
+  associate_ = edit;
+  if (associate_) associate_->SetText(std::to_string(position_));
+}
+
+void TUpDown::SetRange(int min, int max) {
+  min_ = min;
+  max_ = max;
+  SetPosition(position_);
+}
+
+int TUpDown::Position() const {
+  if (!associate_) return position_;
+  // The edit holds the number; read it back as the control does.
+  bool ok = false;
+  const int v = QStr(associate_->Text()).trimmed().toInt(&ok);
+  return ok ? std::clamp(v, min_, max_) : position_;
+}
+
+void TUpDown::SetPosition(int position) {
+  position_ = std::clamp(position, min_, max_);
+  if (associate_) associate_->SetText(std::to_string(position_));
+}
+
+void TUpDown::Click(bool up) { SetPosition(Position() + (up ? 1 : -1)); }
+
+// ---- TCheckBox ------------------------------------------------------------
+
+TCheckBox::TCheckBox(TControl* parent, const std::string& name, int left, int top, int width,
+                     int height, const std::string& caption)
+    : TControl(parent, name, new QCheckBox(QStr(caption), ParentWidget(parent))) {
+  // Qt has toggled the box by the time clicked() comes: run the handler once.
+  QObject::connect(As<QCheckBox>(native_), &QCheckBox::clicked,
+                   [this] { Application->Guard(OnClick); });
+  Place(left, top, width, height);
+  SetAccessibleName(caption);
+}
+
+bool TCheckBox::Checked() const { return As<QCheckBox>(native_)->isChecked(); }
+
+void TCheckBox::SetChecked(bool checked) {
+  auto* box = As<QCheckBox>(native_);
+  if (box->isChecked() == checked) return;
+  box->setChecked(checked);
+  if (OnClick) OnClick();
+}
+
+std::string TCheckBox::Caption() const { return StdStr(As<QCheckBox>(native_)->text()); }
+
+void TCheckBox::Click() { SetChecked(!Checked()); }
+
+// ---- TRadioGroup ----------------------------------------------------------
+
+TRadioGroup::TRadioGroup(TControl* parent, const std::string& name, int left, int top, int width,
+                         int height, const std::string& caption,
+                         const std::vector<std::string>& items, int columns)
+    : TControl(parent, name, new QGroupBox(QStr(caption), ParentWidget(parent))), items_(items) {
+  auto* box = As<QGroupBox>(native_);
+  auto* grid = new QGridLayout(box);
+  grid->setContentsMargins(8, 4, 8, 4);
+  grid->setSpacing(0);
+  const int cols = std::max(1, columns);
+  const int rows = (static_cast<int>(items_.size()) + cols - 1) / cols;
+  for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
+    auto* b = new QRadioButton(QStr(items_[i]), box);
+    b->setAutoExclusive(false);  // the group's index alone decides what is selected
+    b->setAccessibleName(QStr(items_[i]));
+    grid->addWidget(b, i % rows, i / rows);
+    buttons_.push_back(b);
+    QObject::connect(b, &QRadioButton::clicked, [this, i] {
+      Application->Guard([this, i] { Click(i); });
+    });
+  }
+  Place(left, top, width, height);
+  SetAccessibleName(caption);
+}
+
+void TRadioGroup::ShowIndex() {
+  for (int i = 0; i < static_cast<int>(buttons_.size()); ++i) {
+    As<QRadioButton>(buttons_[i])->setChecked(i == index_);
+  }
+}
+
+void TRadioGroup::SetItemIndex(int index) {
+  index = std::clamp(index, -1, Count() - 1);
+  if (index == index_) return;
+  index_ = index;
+  ShowIndex();
+  if (OnClick) OnClick();
+}
+
+void TRadioGroup::Click(int index) {
+  if (index == index_) {
+    ShowIndex();  // a click on the selected item changes nothing
+    return;
+  }
+  SetItemIndex(index);
+}
+
+std::string TRadioGroup::Caption() const { return StdStr(As<QGroupBox>(native_)->title()); }
+
+// ---- TComboBox ------------------------------------------------------------
+
+TComboBox::TComboBox(TControl* parent, const std::string& name, int left, int top, int width,
+                     int height, TComboStyle style)
+    : TControl(parent, name, new QComboBox(ParentWidget(parent))) {
+  auto* c = As<QComboBox>(native_);
+  c->setEditable(style == csDropDown);
+  c->setInsertPolicy(QComboBox::NoInsert);
+  c->installEventFilter(new FocusFilter(c, [this] {
+    if (OnEnter) OnEnter();
+  }));
+  if (c->lineEdit()) c->lineEdit()->installEventFilter(new FocusFilter(c, [this] {
+    if (OnEnter) OnEnter();
+  }));
+  QObject::connect(c, &QComboBox::activated, [this] { Application->Guard(OnClick); });
+  Place(left, top, width, height);
+}
+
+std::string TComboBox::Text() const { return StdStr(As<QComboBox>(native_)->currentText()); }
+void TComboBox::SetText(const std::string& text) {
+  auto* c = As<QComboBox>(native_);
+  if (c->isEditable()) c->setEditText(QStr(text));
+}
+void TComboBox::Clear() {
+  auto* c = As<QComboBox>(native_);
+  const QString text = c->currentText();
+  c->clear();
+  if (c->isEditable()) c->setEditText(text);
+}
+void TComboBox::Add(const std::string& item) {
+  auto* c = As<QComboBox>(native_);
+  const QString text = c->currentText();
+  c->addItem(QStr(item));
+  if (c->isEditable()) c->setEditText(text);  // adding never changes the shown text
+}
+int TComboBox::Count() const { return As<QComboBox>(native_)->count(); }
+std::string TComboBox::Item(int index) const {
+  return StdStr(As<QComboBox>(native_)->itemText(index));
+}
+int TComboBox::ItemIndex() const { return As<QComboBox>(native_)->currentIndex(); }
+void TComboBox::SetItemIndex(int index) { As<QComboBox>(native_)->setCurrentIndex(index); }
+void TComboBox::Choose(int index) {
+  SetItemIndex(index);
+  if (OnClick) OnClick();
+}
+void TComboBox::Enter() {
+  if (OnEnter) OnEnter();
+}
+
+// ---- TListBox -------------------------------------------------------------
+
+TListBox::TListBox(TControl* parent, const std::string& name, int left, int top, int width,
+                   int height)
+    : TControl(parent, name, new QListWidget(ParentWidget(parent))) {
+  Place(left, top, width, height);
+}
+void TListBox::Insert(int index, const std::string& line) {
+  As<QListWidget>(native_)->insertItem(index, QStr(line));
+}
+void TListBox::Add(const std::string& line) { As<QListWidget>(native_)->addItem(QStr(line)); }
+void TListBox::Clear() { As<QListWidget>(native_)->clear(); }
+int TListBox::Count() const { return As<QListWidget>(native_)->count(); }
+std::string TListBox::Line(int index) const {
+  auto* item = As<QListWidget>(native_)->item(index);
+  return item ? StdStr(item->text()) : std::string();
+}
+std::vector<std::string> TListBox::Lines() const {
+  std::vector<std::string> out;
+  for (int i = 0; i < Count(); ++i) out.push_back(Line(i));
+  return out;
+}
+
+// ---- TMemo ----------------------------------------------------------------
+
+TMemo::TMemo(TControl* parent, const std::string& name, int left, int top, int width, int height)
+    : TControl(parent, name, new QTextEdit(ParentWidget(parent))) {
+  As<QTextEdit>(native_)->setAcceptRichText(false);
+  Place(left, top, width, height);
+}
+void TMemo::SetLines(const std::vector<std::string>& lines) {
+  auto* m = As<QTextEdit>(native_);
+  const Qt::Alignment a = m->property("veltoAlign").isValid()
+                              ? Qt::Alignment(m->property("veltoAlign").toInt())
+                              : Qt::AlignLeft;
+  m->clear();
+  for (const auto& line : lines) {
+    m->append(QStr(line));
+    m->setAlignment(a);
+  }
+}
+std::vector<std::string> TMemo::Lines() const {
+  std::vector<std::string> out;
+  for (const QString& l : As<QTextEdit>(native_)->toPlainText().split('\n')) out.push_back(StdStr(l));
+  return out;
+}
+void TMemo::SetReadOnly(bool read_only) { As<QTextEdit>(native_)->setReadOnly(read_only); }
+void TMemo::SetAlignment(TAlignment alignment) {
+  const Qt::Alignment a = alignment == taCenter ? Qt::AlignHCenter
+                          : alignment == taRightJustify ? Qt::AlignRight
+                                                        : Qt::AlignLeft;
+  As<QTextEdit>(native_)->setProperty("veltoAlign", static_cast<int>(a));
+  SetLines(Lines());
+}
+
+// ---- TStringGrid ----------------------------------------------------------
+
+TStringGrid::TStringGrid(TControl* parent, const std::string& name, int left, int top, int width,
+                         int height, int col_count, int row_count, int fixed_cols, int fixed_rows)
+    : TControl(parent, name, new QTableWidget(ParentWidget(parent))),
+      cols_(col_count),
+      rows_(row_count),
+      fixed_cols_(fixed_cols),
+      fixed_rows_(fixed_rows) {
+  auto* t = As<QTableWidget>(native_);
+  t->horizontalHeader()->hide();
+  t->verticalHeader()->hide();
+  t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  t->setSelectionMode(QAbstractItemView::SingleSelection);
+  t->setSelectionBehavior(QAbstractItemView::SelectItems);
+  t->verticalHeader()->setMinimumSectionSize(4);
+  QObject::connect(t, &QTableWidget::cellClicked, [this](int, int) {
+    Application->Guard(OnClick);
+  });
+  Rebuild();
+  Place(left, top, width, height);
+}
+
+void TStringGrid::Rebuild() {
+  auto* t = As<QTableWidget>(native_);
+  const int old_rows = t->rowCount(), old_cols = t->columnCount();
+  t->setColumnCount(cols_);
+  t->setRowCount(rows_);
+  const QColor fixed = QApplication::palette().color(QPalette::Button);
+  for (int r = 0; r < rows_; ++r) {
+    for (int c = 0; c < cols_; ++c) {
+      if (r < old_rows && c < old_cols && t->item(r, c)) continue;
+      auto* item = new QTableWidgetItem;
+      if (r < fixed_rows_ || c < fixed_cols_) {
+        item->setBackground(fixed);
+        item->setFlags(Qt::ItemIsEnabled);
+      } else {
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+      }
+      t->setItem(r, c, item);
+    }
+  }
+  for (int c = old_cols; c < cols_; ++c) t->setColumnWidth(c, default_col_width_);
+  for (int r = old_rows; r < rows_; ++r) t->setRowHeight(r, default_row_height_);
+}
+
+void TStringGrid::SetColCount(int count) {
+  cols_ = std::max(count, 1);
+  Rebuild();
+}
+void TStringGrid::SetRowCount(int count) {
+  rows_ = std::max(count, 1);
+  Rebuild();
+}
+std::string TStringGrid::Cells(int col, int row) const {
+  auto* item = As<QTableWidget>(native_)->item(row, col);
+  return item ? StdStr(item->text()) : std::string();
+}
+void TStringGrid::SetCell(int col, int row, const std::string& text) {
+  auto* item = As<QTableWidget>(native_)->item(row, col);
+  if (!item) return;
+  const QString q = QStr(text);
+  if (item->text() != q) item->setText(q);
+}
+void TStringGrid::SetDefaultColWidth(int width) {
+  default_col_width_ = width;
+  for (int c = 0; c < cols_; ++c) As<QTableWidget>(native_)->setColumnWidth(c, width);
+}
+void TStringGrid::SetColWidth(int col, int width) {
+  As<QTableWidget>(native_)->setColumnWidth(col, width);
+}
+int TStringGrid::ColWidth(int col) const { return As<QTableWidget>(native_)->columnWidth(col); }
+void TStringGrid::SetDefaultRowHeight(int height) {
+  default_row_height_ = height;
+  for (int r = 0; r < rows_; ++r) As<QTableWidget>(native_)->setRowHeight(r, height);
+}
+int TStringGrid::Col() const { return As<QTableWidget>(native_)->currentColumn(); }
+int TStringGrid::Row() const { return As<QTableWidget>(native_)->currentRow(); }
+void TStringGrid::Select(int col, int row) {
+  As<QTableWidget>(native_)->setCurrentCell(row, col);
+  if (OnClick) OnClick();
+}
+
+// ---- TBitBtn --------------------------------------------------------------
+
+namespace {
+struct KindInfo {
+  int result;
+  QStyle::StandardPixmap icon;
+};
+KindInfo InfoOf(TBitBtnKind kind) {
+  switch (kind) {
+    case bkOK: return {mrOk, QStyle::SP_DialogOkButton};
+    case bkCancel: return {mrCancel, QStyle::SP_DialogCancelButton};
+    case bkYes: return {mrYes, QStyle::SP_DialogYesButton};
+    case bkNo: return {mrNo, QStyle::SP_DialogNoButton};
+    case bkClose: return {mrNone, QStyle::SP_DialogCloseButton};
+    case bkAbort: return {mrAbort, QStyle::SP_DialogDiscardButton};
+    case bkRetry: return {mrRetry, QStyle::SP_BrowserReload};
+    case bkHelp: return {mrNone, QStyle::SP_DialogHelpButton};
+    default: return {mrNone, QStyle::SP_CustomBase};
+  }
+}
+}  // namespace
+
+TBitBtn::TBitBtn(TControl* parent, const std::string& name, int left, int top, int width,
+                 int height, const std::string& caption, TBitBtnKind kind)
+    : TControl(parent, name, new QPushButton(QStr(caption), ParentWidget(parent))), kind_(kind) {
+  auto* b = As<QPushButton>(native_);
+  const KindInfo info = InfoOf(kind);
+  modal_result_ = info.result;
+  if (info.icon != QStyle::SP_CustomBase) b->setIcon(b->style()->standardIcon(info.icon));
+  b->setAutoDefault(false);
+  QObject::connect(b, &QPushButton::clicked, [this] { Application->Guard([this] { Click(); }); });
+  Place(left, top, width, height);
+  SetAccessibleName(caption);
+}
+
+std::string TBitBtn::Caption() const { return StdStr(As<QPushButton>(native_)->text()); }
+void TBitBtn::SetCaption(const std::string& caption) {
+  As<QPushButton>(native_)->setText(QStr(caption));
+}
+void TBitBtn::SetDefault(bool is_default) {
+  if (TForm* f = OwnerForm()) f->DefaultButton = is_default ? this : nullptr;
+  As<QPushButton>(native_)->setDefault(is_default);
+}
+void TBitBtn::SetCancel(bool is_cancel) {
+  if (TForm* f = OwnerForm()) f->CancelButton = is_cancel ? this : nullptr;
+}
+
+void TBitBtn::Click() {
+  TForm* form = OwnerForm();
+  if (kind_ == bkClose && !OnClick) {
+    if (form) form->Close();
+    return;
+  }
+  // The form takes the button's modal result before the handler runs.
+  if (form && modal_result_ != mrNone) form->SetModalResult(modal_result_);
+  if (OnClick) OnClick();
+}
+
+// ---- TProgressBar, TPanel, TGroupBox, TBevel -------------------------------
+
+TProgressBar::TProgressBar(TControl* parent, const std::string& name, int left, int top,
+                           int width, int height)
+    : TControl(parent, name, new QProgressBar(ParentWidget(parent))) {
+  As<QProgressBar>(native_)->setTextVisible(false);
+  As<QProgressBar>(native_)->setRange(0, 100);
+  As<QProgressBar>(native_)->setValue(0);
+  Place(left, top, width, height);
+}
+void TProgressBar::SetRange(int min, int max) { As<QProgressBar>(native_)->setRange(min, max); }
+int TProgressBar::Min() const { return As<QProgressBar>(native_)->minimum(); }
+int TProgressBar::Max() const { return As<QProgressBar>(native_)->maximum(); }
+int TProgressBar::Position() const { return As<QProgressBar>(native_)->value(); }
+void TProgressBar::SetPosition(int position) {
+  auto* p = As<QProgressBar>(native_);
+  p->setValue(std::clamp(position, p->minimum(), p->maximum()));
+}
+
+TPanel::TPanel(TControl* parent, const std::string& name, int left, int top, int width,
+               int height, const std::string& caption)
+    : TControl(parent, name, new QFrame(ParentWidget(parent))) {
+  auto* f = As<QFrame>(native_);
+  f->setFrameShape(QFrame::Panel);
+  f->setFrameShadow(QFrame::Raised);
+  auto* label = new QLabel(QStr(caption), f);
+  label->setObjectName("veltoPanelCaption");
+  label->setAlignment(Qt::AlignCenter);
+  label->setGeometry(0, 0, width, height);
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  Place(left, top, width, height);
+  SetAccessibleName(caption);
+}
+std::string TPanel::Caption() const {
+  auto* label = As<QFrame>(native_)->findChild<QLabel*>("veltoPanelCaption");
+  return label ? StdStr(label->text()) : std::string();
+}
+void TPanel::SetCaption(const std::string& caption) {
+  if (auto* label = As<QFrame>(native_)->findChild<QLabel*>("veltoPanelCaption")) {
+    label->setText(QStr(caption));
+  }
+}
+
+TGroupBox::TGroupBox(TControl* parent, const std::string& name, int left, int top, int width,
+                     int height, const std::string& caption)
+    : TControl(parent, name, new QGroupBox(QStr(caption), ParentWidget(parent))) {
+  Place(left, top, width, height);
+  SetAccessibleName(caption);
+}
+std::string TGroupBox::Caption() const { return StdStr(As<QGroupBox>(native_)->title()); }
+
+TBevel::TBevel(TControl* parent, const std::string& name, int left, int top, int width,
+               int height, TBevelShape shape)
+    : TControl(parent, name, new QFrame(ParentWidget(parent))) {
+  auto* f = As<QFrame>(native_);
+  f->setFrameShape(shape == bsBox || shape == bsFrame ? QFrame::Box : QFrame::HLine);
+  f->setFrameShadow(QFrame::Sunken);
+  f->setAttribute(Qt::WA_TransparentForMouseEvents);
+  Place(left, top, width, height);
+}

@@ -1,0 +1,207 @@
+#include "platform/ui/form.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "platform/ui/application.h"
+#include "platform/ui/qt_support.h"
+
+namespace {
+
+// Frame of a sizeable window on the system the layouts were drawn for: the outer
+// sizes in the layouts include it.
+constexpr int kFrameWidth = 8;
+constexpr int kFrameHeight = 27;
+
+class FormWidget : public QWidget {
+ public:
+  explicit FormWidget(TForm* form) : form_(form) {}
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();  // the form decides: modal result, hide, or the end of the program
+    Application->Guard([this] { form_->HandleCloseBox(); });
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && form_->DefaultButton &&
+        form_->DefaultButton->Enabled()) {
+      Application->Guard([this] { form_->DefaultButton->Click(); });
+      return;
+    }
+    if (e->key() == Qt::Key_Escape && form_->CancelButton && form_->CancelButton->Enabled()) {
+      Application->Guard([this] { form_->CancelButton->Click(); });
+      return;
+    }
+    QWidget::keyPressEvent(e);
+  }
+
+ private:
+  TForm* form_;
+};
+
+}  // namespace
+
+TForm::TForm(const std::string& name, const std::string& caption)
+    : TControl(nullptr, name, new FormWidget(this)) {
+  auto* w = static_cast<QWidget*>(native_);
+  auto* layout = new QVBoxLayout(w);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* client = new QWidget(w);
+  client->setObjectName(QStr(name + ".client"));
+  layout->addWidget(client, 1);
+  client_ = client;
+  SetCaption(caption);
+  SetBorderIcons(border_icons_);
+}
+
+TForm::~TForm() = default;
+
+std::string TForm::Caption() const { return StdStr(static_cast<QWidget*>(native_)->windowTitle()); }
+
+void TForm::SetCaption(const std::string& caption) {
+  auto* w = static_cast<QWidget*>(native_);
+  w->setWindowTitle(QStr(caption));
+  w->setAccessibleName(QStr(caption.empty() ? name_ : caption));
+}
+
+void TForm::SetSize(int width, int height) {
+  SetClientSize(width - kFrameWidth, height - kFrameHeight);
+}
+
+void TForm::SetClientSize(int width, int height) {
+  auto* w = static_cast<QWidget*>(native_);
+  auto* bar = w->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+  const int extra = bar ? bar->sizeHint().height() : 0;
+  if (border_style_ == bsDialog || border_style_ == bsSingle || border_style_ == bsToolWindow) {
+    w->setFixedSize(width, height + extra);
+  } else {
+    w->resize(width, height + extra);
+  }
+}
+
+int TForm::ClientWidth() const { return static_cast<QWidget*>(client_)->width(); }
+int TForm::ClientHeight() const { return static_cast<QWidget*>(client_)->height(); }
+
+void TForm::SetBorderStyle(TFormBorderStyle style) {
+  border_style_ = style;
+  if (style == bsDialog) border_icons_ &= ~(biMinimize | biMaximize);
+  SetBorderIcons(border_icons_);
+}
+
+void TForm::SetBorderIcons(unsigned icons) {
+  border_icons_ = icons;
+  auto* w = static_cast<QWidget*>(native_);
+  Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
+  if (border_style_ == bsDialog) flags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
+  if (icons & biSystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (icons & biMinimize) flags |= Qt::WindowMinimizeButtonHint;
+  if (icons & biMaximize) flags |= Qt::WindowMaximizeButtonHint;
+  const bool visible = w->isVisible();
+  w->setWindowFlags(flags);
+  if (visible) w->show();
+}
+
+void TForm::SetPosition(TPosition position) { position_ = position; }
+
+void TForm::SetTop(int top) {
+  auto* w = static_cast<QWidget*>(native_);
+  w->move(w->x(), top);
+  centred_ = true;  // placed by code: no more centring
+}
+
+void TForm::SetLeft(int left) {
+  auto* w = static_cast<QWidget*>(native_);
+  w->move(left, w->y());
+  centred_ = true;
+}
+
+void TForm::Show() {
+  auto* w = static_cast<QWidget*>(native_);
+  if (w->isVisible()) {
+    w->raise();
+    w->activateWindow();
+    return;
+  }
+  if (position_ == poScreenCenter && !centred_) {
+    if (QScreen* s = QGuiApplication::primaryScreen()) {
+      const QRect r = s->availableGeometry();
+      w->move(r.center() - QPoint(w->width() / 2, w->height() / 2));
+    }
+    centred_ = true;
+  }
+  w->show();
+  w->raise();
+  w->activateWindow();
+  if (OnShow) OnShow();
+}
+
+void TForm::Hide() {
+  auto* w = static_cast<QWidget*>(native_);
+  if (!w->isVisible() || hiding_) return;
+  hiding_ = true;
+  w->hide();
+  hiding_ = false;
+  if (OnHide) OnHide();
+}
+
+bool TForm::IsVisible() const { return static_cast<QWidget*>(native_)->isVisible(); }
+
+int TForm::ShowModal() {
+  auto* w = static_cast<QWidget*>(native_);
+  modal_result_ = mrNone;
+  modal_ = true;
+  w->setWindowModality(Qt::ApplicationModal);
+  Show();
+  if (Application->ModalScript) {
+    const int scripted = Application->ModalScript(*this);
+    if (scripted != mrNone) modal_result_ = scripted;
+    if (modal_result_ == mrNone) modal_result_ = mrCancel;
+  } else {
+    QEventLoop loop;
+    loop_ = &loop;
+    while (modal_result_ == mrNone && !Application->Terminated()) loop.exec();
+    loop_ = nullptr;
+    if (modal_result_ == mrNone) modal_result_ = mrCancel;
+  }
+  const int result = modal_result_;
+  modal_ = false;
+  Hide();
+  w->setWindowModality(Qt::NonModal);
+  return result;
+}
+
+void TForm::SetModalResult(int result) {
+  modal_result_ = result;
+  if (modal_ && loop_ && result != mrNone) static_cast<QEventLoop*>(loop_)->quit();
+}
+
+void TForm::Close() { HandleCloseBox(); }
+
+void TForm::HandleCloseBox() {
+  if (modal_) {
+    SetModalResult(mrCancel);
+    return;
+  }
+  if (Application->MainForm() == this) {
+    if (OnClose) OnClose();
+    Hide();
+    Application->Terminate();
+    return;
+  }
+  if (OnClose) OnClose();
+  Hide();
+}
+
+void TForm::AttachMenuBar(void* menu_bar) {
+  auto* w = static_cast<QWidget*>(native_);
+  auto* bar = static_cast<QMenuBar*>(menu_bar);
+  bar->setParent(w);
+  static_cast<QVBoxLayout*>(w->layout())->insertWidget(0, bar);
+}

@@ -1,0 +1,234 @@
+// The class library semantics the windows rely on.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QWidget>
+
+#include "platform/text/exceptions.h"
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+#include "platform/ui/timer.h"
+
+namespace {
+
+class Ui : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Application->Boxes.clear();
+    Application->BoxScript = [](const TBoxRecord&) { return IDOK; };
+    Application->ModalScript = nullptr;
+  }
+  void TearDown() override {
+    Application->BoxScript = nullptr;
+    Application->ModalScript = nullptr;
+  }
+  static QWidget* W(TControl& c) { return static_cast<QWidget*>(c.Native()); }
+};
+
+TEST_F(Ui, RadioGroupIndexFromCodeClampsAndRunsClickOnlyOnChange) {
+  TForm form("F", "F");
+  TRadioGroup group(&form, "RadioGroup1", 8, 8, 100, 120, "Group", {"A", "B", "C"});
+  int clicks = 0;
+  group.OnClick = [&] { ++clicks; };
+  EXPECT_EQ(group.ItemIndex(), -1);
+  group.SetItemIndex(1);
+  EXPECT_EQ(clicks, 1);
+  group.SetItemIndex(1);  // unchanged: nothing
+  EXPECT_EQ(clicks, 1);
+  group.SetItemIndex(12);  // clamped to the last item
+  EXPECT_EQ(group.ItemIndex(), 2);
+  EXPECT_EQ(clicks, 2);
+  group.SetItemIndex(12);  // clamps to the index it already has: nothing
+  EXPECT_EQ(clicks, 2);
+  group.SetItemIndex(-7);
+  EXPECT_EQ(group.ItemIndex(), -1);
+  EXPECT_EQ(clicks, 3);
+  for (auto* b : W(group)->findChildren<QRadioButton*>()) EXPECT_FALSE(b->isChecked());
+}
+
+TEST_F(Ui, OperatorClicksRunHandlersOnce) {
+  TForm form("F", "F");
+  form.SetClientSize(300, 200);
+  TRadioGroup group(&form, "RadioGroup1", 8, 8, 120, 120, "Group", {"A", "B"});
+  TCheckBox box(&form, "CheckBox1", 140, 8, 100, 17, "Box");
+  int group_clicks = 0, box_clicks = 0;
+  group.OnClick = [&] { ++group_clicks; };
+  box.OnClick = [&] { ++box_clicks; };
+  form.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(W(form)));
+  auto radios = W(group)->findChildren<QRadioButton*>();
+  ASSERT_EQ(radios.size(), 2);
+  QTest::mouseClick(radios[1], Qt::LeftButton, {}, QPoint(6, 10));
+  EXPECT_EQ(group.ItemIndex(), 1);
+  EXPECT_EQ(group_clicks, 1);
+  QTest::mouseClick(radios[1], Qt::LeftButton, {}, QPoint(6, 10));  // the selected item again: no change
+  EXPECT_EQ(group_clicks, 1);
+  EXPECT_TRUE(radios[1]->isChecked());
+  QTest::mouseClick(radios[0], Qt::LeftButton, {}, QPoint(6, 10));
+  EXPECT_FALSE(radios[1]->isChecked());
+  EXPECT_EQ(group_clicks, 2);
+
+  QTest::mouseClick(W(box), Qt::LeftButton, {}, QPoint(6, 8));
+  EXPECT_TRUE(box.Checked());
+  EXPECT_EQ(box_clicks, 1);
+  box.SetChecked(true);  // unchanged from code: nothing
+  EXPECT_EQ(box_clicks, 1);
+  box.SetChecked(false);
+  EXPECT_EQ(box_clicks, 2);
+  form.Hide();
+}
+
+TEST_F(Ui, ShowModalRunsNestedLoopWithTimersFiring) {
+  TForm dialog("D", "Dialog");
+  TBitBtn ok(&dialog, "BitBtn1", 8, 8, 75, 25, "OK", bkOK);
+  int ticks = 0;
+  TTimer timer(10, false);
+  timer.OnTimer = [&] {
+    if (++ticks == 5) ok.Click();  // the operator presses OK after a while
+  };
+  timer.SetEnabled(true);
+  const int result = dialog.ShowModal();
+  timer.SetEnabled(false);
+  EXPECT_EQ(result, mrOk);
+  EXPECT_GE(ticks, 5);
+  EXPECT_FALSE(dialog.IsVisible());
+}
+
+TEST_F(Ui, CloseBoxGivesCancelToModalForm) {
+  TForm dialog("D", "Dialog");
+  TTimer timer(10, false);
+  timer.OnTimer = [&] { W(dialog)->close(); };
+  timer.SetEnabled(true);
+  EXPECT_EQ(dialog.ShowModal(), mrCancel);
+  timer.SetEnabled(false);
+}
+
+TEST_F(Ui, HideRunsOnHideByCodeAndByCloseBox) {
+  TForm form("F", "F");
+  int hides = 0;
+  form.OnHide = [&] { ++hides; };
+  form.Hide();  // not visible: nothing
+  EXPECT_EQ(hides, 0);
+  form.Show();
+  form.Hide();
+  EXPECT_EQ(hides, 1);
+  form.Show();
+  W(form)->close();  // the close box
+  EXPECT_FALSE(form.IsVisible());
+  EXPECT_EQ(hides, 2);
+}
+
+TEST_F(Ui, AcceleratorPressesButton) {
+  TForm form("F", "F");
+  form.SetClientSize(200, 100);
+  TBitBtn start(&form, "BitBtn1", 8, 8, 65, 25, "&Start");
+  TEdit edit(&form, "Edit1", 8, 40, 65, 21);
+  int clicks = 0;
+  start.OnClick = [&] { ++clicks; };
+  form.Show();
+  QApplication::setActiveWindow(W(form));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(W(form)));
+  edit.SetFocus();
+  QTest::keyClick(W(form)->windowHandle(), Qt::Key_S, Qt::AltModifier);
+  (void)QTest::qWaitFor([&] { return clicks > 0; }, 1000);  // the press is animated
+  EXPECT_EQ(clicks, 1);
+  form.Hide();
+}
+
+TEST_F(Ui, FontsAndColoursByName) {
+  TForm form("F", "F");
+  TLabel label(&form, "Label1", 8, 8, 0, 0, "Text");
+  label.SetFont({"MS Sans Serif", 9, clRed, fsBold});
+  const QFont f = W(label)->font();
+  EXPECT_EQ(f.family().toStdString(), "MS Sans Serif");
+  EXPECT_EQ(f.pointSize(), 9);
+  EXPECT_TRUE(f.bold());
+  EXPECT_EQ(W(label)->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+  form.SetColor(clSilver);
+  EXPECT_EQ(W(form)->palette().color(QPalette::Window), QColor(0xC0, 0xC0, 0xC0));
+  form.SetColor(clBtnFace);
+  EXPECT_EQ(W(form)->palette().color(QPalette::Window),
+            QApplication::palette().color(QPalette::Button));
+}
+
+TEST_F(Ui, EscapedExceptionsGoToTheErrorBoxAndTheProgramGoesOn) {
+  TForm form("F", "F");
+  TBitBtn button(&form, "BitBtn1", 8, 8, 65, 25, "Go");
+  int runs = 0;
+  button.OnClick = [&] {
+    ++runs;
+    throw EConvertError("'CA' is not a valid integer value");
+  };
+  form.Show();
+  QTest::mouseClick(W(button), Qt::LeftButton);
+  QTest::mouseClick(W(button), Qt::LeftButton);
+  EXPECT_EQ(runs, 2);
+  ASSERT_EQ(Application->Boxes.size(), 2u);
+  EXPECT_EQ(Application->Boxes[0].Text, "'CA' is not a valid integer value");
+  EXPECT_EQ(Application->Boxes[0].Caption, Application->Title());
+  EXPECT_EQ(Application->Boxes[0].Flags, MB_OK | MB_ICONSTOP);
+
+  int ticks = 0;
+  TTimer timer(5, true);
+  timer.OnTimer = [&] {
+    if (++ticks <= 2) throw Exception("tick failed");
+  };
+  (void)QTest::qWaitFor([&] { return ticks >= 4; }, 2000);
+  EXPECT_GE(ticks, 4);
+  EXPECT_TRUE(timer.Enabled());
+  EXPECT_EQ(Application->Boxes.size(), 4u);
+  form.Hide();
+}
+
+TEST_F(Ui, ScriptsAnswerModalFormsAndBoxes) {
+  TForm dialog("D", "Dialog");
+  TEdit edit(&dialog, "Edit1", 8, 8, 60, 21, "1");
+  Application->ModalScript = [&](TForm& shown) {
+    EXPECT_EQ(&shown, &dialog);
+    EXPECT_TRUE(shown.IsVisible());
+    edit.SetText("42");
+    return mrYes;
+  };
+  EXPECT_EQ(dialog.ShowModal(), mrYes);
+  EXPECT_EQ(edit.Text(), "42");
+  EXPECT_FALSE(dialog.IsVisible());
+
+  Application->BoxScript = [](const TBoxRecord& box) {
+    return box.Caption == "Auto Address" ? IDCANCEL : IDOK;
+  };
+  EXPECT_EQ(Application->MessageBox("Proceed?", "Auto Address", MB_OKCANCEL), IDCANCEL);
+  ASSERT_EQ(Application->Boxes.size(), 1u);
+  EXPECT_EQ(Application->Boxes[0].Text, "Proceed?");
+  EXPECT_EQ(Application->Boxes[0].Result, IDCANCEL);
+}
+
+TEST_F(Ui, GridCellsAndSelection) {
+  TForm form("F", "F");
+  TStringGrid grid(&form, "StringGrid1", 0, 0, 300, 200, 6, 65);
+  grid.SetCell(1, 2, "Ready");
+  EXPECT_EQ(grid.Cells(1, 2), "Ready");
+  EXPECT_EQ(grid.Cells(5, 64), "");
+  int clicks = 0;
+  grid.OnClick = [&] { ++clicks; };
+  grid.Select(3, 7);
+  EXPECT_EQ(grid.Col(), 3);
+  EXPECT_EQ(grid.Row(), 7);
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(Ui, ListBoxInsertsAtTopAndAppends) {
+  TForm form("F", "F");
+  TListBox log(&form, "ListBox1", 0, 0, 100, 100);
+  log.Insert(0, "first");
+  log.Insert(0, "second");
+  log.Add("last");
+  EXPECT_EQ(log.Lines(), (std::vector<std::string>{"second", "first", "last"}));
+  log.Clear();
+  EXPECT_EQ(log.Count(), 0);
+}
+
+}  // namespace
