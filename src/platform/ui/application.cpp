@@ -6,6 +6,8 @@
 #include <QScreen>
 #include <QStyleHints>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/text/exceptions.h"
@@ -29,6 +31,18 @@ void TApplication::Initialize(int& argc, char** argv) {
     title_ = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName().toStdString();
   }
   terminated_ = false;
+  // Process-level test seam: answer every box with its default button and write it
+  // to a file, so that a test driving the real program sees every box shown.
+  if (const char* log = std::getenv("VELTO_BOX_LOG"); log && *log && !BoxScript) {
+    const std::string path = log;
+    BoxScript = [path](const TBoxRecord& box) {
+      if (FILE* f = std::fopen(path.c_str(), "a")) {
+        std::fprintf(f, "%s|%s\n", box.Caption.c_str(), box.Text.c_str());
+        std::fclose(f);
+      }
+      return (box.Flags & 0x0F) == MB_YESNO ? IDYES : IDOK;
+    };
+  }
 }
 
 void TApplication::Finalize() { native_app.reset(); }

@@ -1,0 +1,17 @@
+#include "engine/timer_form.h"
+
+TTimerForm* TimerForm = nullptr;
+
+TTimerForm::TTimerForm() : TForm("TimerForm", "TimerForm") {
+  SetSize(287, 121);
+  Timer1.OnTimer = [this] { Timer1Timer(); };
+  ApdTapiDevice1.ComPort = &ApdComPort1;
+  ApdTapiDevice1.StatusDisplay = &ApdTapiStatus1;
+  ApdTapiStatus1.TapiDevice = &ApdTapiDevice1;
+  ApdDialerDialog1.Modem = &ApdModem1;
+  ApdModem1.ComPort = &ApdComPort1;
+}
+
+TTimerForm::~TTimerForm() = default;
+
+void TTimerForm::Timer1Timer() {}
