@@ -35,7 +35,8 @@ class TComPortDevice {
   virtual void FlushIn() = 0;
   virtual void FlushOut() = 0;
   virtual bool CarrierDetect() const = 0;
-  // Called by the device when bytes arrive or the line drops (from the UI thread).
+  // Called by the device when bytes arrive or the line drops (on the UI thread; the real
+  // device calls them from the event loop, never from inside one of its own calls).
   std::function<void()> OnDataArrived;
   std::function<void()> OnClosedByError;
   int InSize = 1024;
@@ -77,7 +78,8 @@ class TApdComPort {
   void SetDevice(std::unique_ptr<TComPortDevice> device);
   TComPortDevice& Device() { return *device_; }
 
-  // Listeners (the modem and the TAPI line watch the port this way).
+  // Listeners (the modem and the TAPI line watch the port this way). ClosedListeners hear
+  // of a line that dropped by itself (adapter unplugged, far end hung up), not of SetOpen.
   std::vector<std::function<void()>> DataListeners;
   std::vector<std::function<void()>> ClosedListeners;
 
