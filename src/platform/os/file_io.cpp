@@ -1,0 +1,179 @@
+#include "platform/os/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "platform/os/paths.h"
+#include "platform/text/exceptions.h"
+
+namespace {
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+[[noreturn]] void ThrowWriteError(const std::string& path, int error) {
+  throw EInOutError("Cannot write the file '" + path + "': " + ErrorText(error));
+}
+
+std::string FolderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  const char* p = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+int FileOpen(const std::string& fileName, int mode) {
+  if (fileName.empty()) return -1;
+  int flags = O_RDONLY;
+  switch (mode & 3) {
+    case fmOpenWrite:
+      flags = O_WRONLY;
+      break;
+    case fmOpenReadWrite:
+      flags = O_RDWR;
+      break;
+    default:
+      break;
+  }
+  const std::string path = NativePath(fileName);
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int FileRead(int handle, void* buffer, int count) {
+  if (handle < 0 || count < 0 || (buffer == nullptr && count > 0)) return -1;
+  char* p = static_cast<char*>(buffer);
+  int total = 0;
+  while (total < count) {
+    const ssize_t n = ::read(handle, p + total, static_cast<size_t>(count - total));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return total > 0 ? total : -1;
+    }
+    if (n == 0) break;
+    total += static_cast<int>(n);
+  }
+  return total;
+}
+
+void FileClose(int handle) {
+  if (handle >= 0) ::close(handle);
+}
+
+bool ReadWholeFile(const std::string& nativePath, std::string& contents) {
+  contents.clear();
+  const int fd = ::open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return false;
+    throw EInOutError("Cannot read the file '" + nativePath + "': " + ErrorText(errno));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw EInOutError("Cannot read the file '" + nativePath + "': it is a folder");
+  }
+  char block[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, block, sizeof block);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      throw EInOutError("Cannot read the file '" + nativePath + "': " + ErrorText(error));
+    }
+    if (n == 0) break;
+    contents.append(block, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+void WriteWholeFileAtomic(const std::string& nativePath, const std::string& contents,
+                          bool createFolders) {
+  std::string target = nativePath;
+  // Replace the target of a symbolic link, not the link.
+  std::error_code ec;
+  if (std::filesystem::is_symlink(target, ec)) {
+    const auto resolved = std::filesystem::weakly_canonical(target, ec);
+    if (!ec) target = resolved.string();
+  }
+  const std::string folder = FolderOf(target);
+  if (createFolders) {
+    std::filesystem::create_directories(folder, ec);  // a failure shows below
+  }
+
+  mode_t mode = 0;
+  struct stat st {};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists) {
+    if (S_ISDIR(st.st_mode)) ThrowWriteError(target, EISDIR);
+    // Renaming over a read-only file would succeed; refuse as Windows does.
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+      ThrowWriteError(target, errno);
+    mode = st.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+
+  std::string temp = folder + "/." + BaseNameOf(target) + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) ThrowWriteError(target, errno);
+  auto fail = [&](int error) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    ThrowWriteError(target, error);
+  };
+  if (::fchmod(fd, mode) != 0) fail(errno);
+  if (!WriteAll(fd, contents)) fail(errno);
+  if (::fsync(fd) != 0) fail(errno);
+  if (::close(fd) != 0) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    ThrowWriteError(target, error);
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    ThrowWriteError(target, error);
+  }
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}

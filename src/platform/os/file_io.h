@@ -1,0 +1,38 @@
+#pragma once
+// Raw file I/O by handle, as the run-time library offers it (open, read in blocks,
+// close), and the whole-file helpers that the stores of the os layer share.
+#include <string>
+
+// FileOpen modes. The low two bits choose the access; the share bits are accepted
+// and ignored (Linux has no share modes).
+constexpr int fmOpenRead = 0x0000;
+constexpr int fmOpenWrite = 0x0001;
+constexpr int fmOpenReadWrite = 0x0002;
+constexpr int fmShareCompat = 0x0000;
+constexpr int fmShareExclusive = 0x0010;
+constexpr int fmShareDenyWrite = 0x0020;
+constexpr int fmShareDenyRead = 0x0030;
+constexpr int fmShareDenyNone = 0x0040;
+
+// Opens an existing file (a Windows text such as "C:\Q-Tor\VLTMGR.CIM" or a native
+// path, mapped by NativePath). Returns a handle, or -1 when the file does not exist,
+// is a folder or cannot be opened with that access.
+int FileOpen(const std::string& fileName, int mode);
+// Reads up to count bytes; returns the number read (less than count only at the end
+// of the file; 0 at its end), or -1 on an error or a bad handle.
+int FileRead(int handle, void* buffer, int count);
+// Closes a handle from FileOpen; -1 and other bad handles are ignored.
+void FileClose(int handle);
+
+// Whole-file helpers on native paths.
+// The file's bytes into contents. Returns false when the file does not exist; raises
+// EInOutError naming the file when it exists but cannot be read.
+bool ReadWholeFile(const std::string& nativePath, std::string& contents);
+// Replaces the file's bytes atomically: writes a temporary file in the same folder,
+// flushes it to the disk and renames it over the file, so that the file holds either
+// its old or its new bytes, never a mixture. A symbolic link is followed (its target
+// is replaced), the file's permission bits are kept. Raises EInOutError naming the
+// file, and leaves it as it was, when the file or its folder is not writable or the
+// disk refuses the bytes. createFolders: create missing folders on the way first.
+void WriteWholeFileAtomic(const std::string& nativePath, const std::string& contents,
+                          bool createFolders);

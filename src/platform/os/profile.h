@@ -1,0 +1,98 @@
+#pragma once
+// A Windows profile (INI) file, read and written with the profile rules:
+// - section and key names compare without regard to (ASCII) case;
+// - blanks around section names, keys and values are dropped when read, and a value
+//   enclosed in a pair of double or single quotes reads without them;
+// - the first match wins: a key given twice reads as its first value (a section
+//   given twice is read as one, its keys in file order);
+// - a new key is appended at the end of its section, a new section at the end of the
+//   file; the file's order of sections and keys, and its comments (';' or '#'), are
+//   kept when it is rewritten (blank lines become one between sections, duplicated
+//   keys stand together and a written key replaces all of its copies);
+// - every change rewrites the whole file atomically (temporary file + rename), so the
+//   file holds the old or the new text, never a mixture; Update() groups changes
+//   into one rewrite.
+// The file is UTF-8 text. One that cannot be read, or that is damaged (a NUL byte,
+// text that is not UTF-8, a line that is neither blank, a comment, a [section] nor a
+// key=value line), raises an exception naming the file and the line; it is never
+// replaced. A write that fails raises EInOutError and leaves file and object as they
+// were.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/text/exceptions.h"
+
+// A profile file that cannot be parsed.
+class EIniFileError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+class TIniFile {
+ public:
+  // Loads the file (a Windows text or a native path, mapped by NativePath). A missing
+  // file is an empty profile; it is created by the first write. Raises EInOutError
+  // when the file cannot be read and EIniFileError when it is damaged.
+  explicit TIniFile(const std::string& fileName);
+  ~TIniFile();
+  TIniFile(const TIniFile&) = delete;
+  TIniFile& operator=(const TIniFile&) = delete;
+
+  const std::string& FileName() const { return file_name_; }
+  const std::string& NativeFileName() const { return native_name_; }
+  // The file exists: it did when loaded, or a write created it since.
+  bool FileFound() const { return found_; }
+  // Reads the file again (as the constructor).
+  void Reload();
+
+  bool SectionExists(const std::string& section) const;
+  bool ValueExists(const std::string& section, const std::string& key) const;
+  std::string ReadString(const std::string& section, const std::string& key,
+                         const std::string& defaultValue) const;
+  // As GetPrivateProfileInt: the default when the key is missing, else the value's
+  // leading decimal number (an optional '-' and digits; 0 when there are none).
+  int32_t ReadInteger(const std::string& section, const std::string& key,
+                      int32_t defaultValue) const;
+  // The keys of a section, in file order, each once (its first spelling).
+  std::vector<std::string> ReadSection(const std::string& section) const;
+  std::vector<std::string> ReadSections() const;
+
+  // Changes; each rewrites the file unless inside Update(). Section names may not hold
+  // ']' and keys may not hold '=' or start with '[', ';' or '#'; no name or value may
+  // hold a line break or a NUL: such a text raises Exception and changes nothing.
+  void WriteString(const std::string& section, const std::string& key, const std::string& value);
+  void WriteInteger(const std::string& section, const std::string& key, int32_t value);
+  // An empty section, when the section is missing.
+  void AddSection(const std::string& section);
+  void DeleteKey(const std::string& section, const std::string& key);
+  void EraseSection(const std::string& section);
+  // Runs changes and writes the file once at the end. When the changes or the write
+  // raise, the profile and the file stay as they were before Update and the exception
+  // goes on. Nested calls write once, at the end of the outermost.
+  void Update(const std::function<void()>& changes);
+
+  // The text that the file holds after the last write (or would hold, for a profile
+  // not yet written).
+  std::string Text() const;
+
+ private:
+  struct Data;
+  void Load();
+  void Changed();
+  void Commit();
+
+  std::string file_name_;
+  std::string native_name_;
+  bool found_ = false;
+  int update_depth_ = 0;
+  bool pending_ = false;
+  std::string committed_;  // the text of the file as last read or written
+  std::unique_ptr<Data> data_;
+};
+
+// Counting and cutting UTF-8 text by characters (invalid bytes count one each).
+int Utf8Length(const std::string& text);
+std::string Utf8Left(const std::string& text, int characters);
