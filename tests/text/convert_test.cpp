@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/text/convert.h"
 #include "platform/text/exceptions.h"
 #include "platform/text/format.h"
@@ -47,4 +49,14 @@ TEST(StrToInt, StrictConversion) {
       EXPECT_EQ(e.Message(), std::string("'") + bad + "' is not a valid integer value");
     }
   }
+}
+
+#include "platform/text/datetime.h"
+
+TEST(DateTime, TodayAndNowInTheLocaleFormats) {
+  const std::string date = DateToStrNow(), time = TimeToStrNow();
+  EXPECT_FALSE(date.empty());
+  EXPECT_NE(date.find_first_of("0123456789"), std::string::npos);
+  // The long time format carries the seconds: two colons in every common locale.
+  EXPECT_GE(std::count(time.begin(), time.end(), ':'), 2) << time;
 }
