@@ -156,7 +156,7 @@ TFont TControl::Font() const {
   f.Size = w->font().pointSize();
   const QColor c = w->palette().color(QPalette::WindowText);
   f.Color = (static_cast<TColor>(c.red()) << 16) | (c.green() << 8) | c.blue();
-  f.Style = (w->font().bold() ? fsBold : 0) | (w->font().italic() ? fsItalic : 0);
+  f.Style = (w->font().bold() ? unsigned{fsBold} : 0u) | (w->font().italic() ? unsigned{fsItalic} : 0u);
   return f;
 }
 
@@ -262,7 +262,11 @@ bool TEdit::ReadOnly() const { return As<QLineEdit>(native_)->isReadOnly(); }
 void TEdit::SetReadOnly(bool read_only) { As<QLineEdit>(native_)->setReadOnly(read_only); }
 void TEdit::SetPasswordChar(char c) {
   password_char_ = c;
-  As<QLineEdit>(native_)->setEchoMode(c ? QLineEdit::Password : QLineEdit::Normal);
+  auto* e = As<QLineEdit>(native_);
+  e->setEchoMode(c ? QLineEdit::Password : QLineEdit::Normal);
+  // Show the control's own mask character, not the style's bullet.
+  e->setStyleSheet(c ? QString("lineedit-password-character: %1").arg(static_cast<int>(c))
+                     : QString());
 }
 void TEdit::SetMaxLength(int length) {
   As<QLineEdit>(native_)->setMaxLength(length > 0 ? length : 32767);

@@ -1,0 +1,52 @@
+#include "platform/comms/phone_selector.h"
+
+#include "platform/comms/phonebook.h"
+#include "platform/ui/application.h"
+
+TPhoneNumberSelectorForm::TPhoneNumberSelectorForm(const std::vector<TPhonebookEntry>& entries,
+                                                   const std::string& number)
+    : TForm("PhoneNumberSelector", "Select Phone Number"),
+      Label1(this, "Label1", 8, 12, 0, 0, "&Number to dial:"),
+      NumberEdit(this, "NumberEdit", 96, 8, 209, 21, number),
+      EntryList(this, "EntryList", 8, 40, 297, 169, "Name", "Number"),
+      OkButton(this, "OkButton", 64, 220, 89, 25, "OK", bkOK),
+      CancelButton1(this, "CancelButton1", 160, 220, 89, 25, "Cancel", bkCancel),
+      entries_(entries) {
+  SetBorderStyle(bsDialog);
+  SetClientSize(313, 253);
+  SetPosition(poScreenCenter);
+  SetColor(clBtnFace);
+  SetFont(TFont{});
+  Label1.SetFocusControl(&NumberEdit);
+  OkButton.SetDefault(true);
+  CancelButton1.SetCancel(true);
+  EntryList.SetRows(entries_);
+  EntryList.OnClick = [this] { EntryListClick(); };
+}
+
+void TPhoneNumberSelectorForm::EntryListClick() {
+  const int i = EntryList.Picked();
+  if (i >= 0) NumberEdit.SetText(entries_[i].Number);
+}
+
+// The phone book is read when the picker starts; one that cannot be read is reported
+// and the operator can still type a number.
+bool TApdPhoneNumberSelector::Execute() {
+  std::vector<TPhonebookEntry> entries;
+  if (Phonebook && !Phonebook->FileName().empty()) {
+    try {
+      Phonebook->Close();
+      entries = Phonebook->Entries();
+    } catch (const Exception& e) {
+      Application->ShowException(e.Message());
+    }
+    Phonebook->Close();
+  }
+  TPhoneNumberSelectorForm form(entries, SelectedNumber);
+  if (form.ShowModal() != mrOk) return false;
+  std::string number = form.NumberEdit.Text();
+  number.erase(number.find_last_not_of(' ') + 1);
+  if (number.empty()) return false;
+  SelectedNumber = number;
+  return true;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The comms pack's status light: a small lamp that is lit or out.
+#include <string>
+
+#include "platform/ui/controls.h"
+
+class TApdStatusLight : public TControl {
+ public:
+  TApdStatusLight(TControl* parent, const std::string& name, int left, int top, int width,
+                  int height);
+  bool Lit() const;
+  // An unchanged state repaints nothing.
+  void SetLit(bool lit);
+  TColor LitColor() const;
+  void SetLitColor(TColor color);
+  TColor NotLitColor() const;
+  void SetNotLitColor(TColor color);
+};

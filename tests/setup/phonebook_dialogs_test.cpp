@@ -1,0 +1,244 @@
+// The phone-book editor behind the Setup dialog's Phone Book button, and the number
+// picker, on real files.
+#include <sys/stat.h>
+
+#include "platform/comms/phone_selector.h"
+#include "platform/comms/phonebook_editor.h"
+#include "setup/setup_env.h"
+
+namespace {
+
+const char* const kOffice =
+    "[Index]\n"
+    "Office=#\n"
+    "\n"
+    "[Defaults]\n"
+    "_Entries=1\n"
+    "\n"
+    "[Office]\n"
+    "Number=12345\n";
+
+class PhonebookDialogTest : public SetupTest {
+ protected:
+  // The working folder: a native folder named by the application-path entry.
+  void UseFolder(const std::string& folder) {
+    std::string escaped;
+    for (char ch : folder) escaped += ch == '\\' ? std::string("\\\\") : std::string(1, ch);
+    WriteStore(Section(kAppPathKey, "\"Path\"=\"" + escaped + "\"\n"));
+    Dialog().LoadSettings();
+  }
+  std::string File() const { return temp / "VeltoPhoneBook.INI"; }
+
+  // Runs the editor with `edit` driving its window, then closes it.
+  void RunEditor(const std::function<void(TPhonebookEditorForm&)>& edit) {
+    Modal = [edit](TForm& form) {
+      auto& editor = dynamic_cast<TPhonebookEditorForm&>(form);
+      edit(editor);
+      editor.CloseButton.Click();
+      return mrNone;
+    };
+    EXPECT_TRUE(Dialog().ApdPhonebookEditor1.Execute());
+  }
+
+  TempFolder temp;
+};
+
+void Add(TPhonebookEditorForm& editor, const std::string& name, const std::string& number) {
+  editor.NameEdit.SetText(name);
+  editor.NumberEdit.SetText(number);
+  editor.AddButton.Click();
+}
+
+TEST_F(PhonebookDialogTest, PhoneBookAddsOfficeThroughTheEditorAndClosesSetupUnsaved) {
+  UseFolder(temp.Path());
+  const std::string store = ReadText(StorePath());
+  int setup_result = 0;
+  Modal = [&](TForm& form) {
+    if (&form == SetupForm) {
+      Dialog().BitBtn3.Click();
+      setup_result = Dialog().ModalResult();
+      return mrNone;
+    }
+    auto& editor = dynamic_cast<TPhonebookEditorForm&>(form);
+    EXPECT_EQ(ReadText(File()), "[Index]\n\n[Defaults]\n_Entries=0\n") << "created on opening";
+    Add(editor, "Office", "12345");
+    Screenshot(editor, "phonebook_editor");
+    editor.CloseButton.Click();
+    return mrNone;
+  };
+  EXPECT_EQ(Dialog().ShowModal(), mrRetry);
+  EXPECT_EQ(setup_result, mrRetry);
+  EXPECT_EQ(shown, (std::vector<std::string>{"SetupForm", "PhonebookEditor"}));
+  EXPECT_EQ(ReadText(File()), kOffice);
+  EXPECT_TRUE(Application->Boxes.empty());
+  EXPECT_EQ(ReadText(StorePath()), store) << "the Setup dialog closes without saving";
+  EXPECT_FALSE(Dialog().ApdPhonebook1.IsOpen()) << "closed when the editor ends";
+}
+
+TEST_F(PhonebookDialogTest, TheEditorRefusesWhatThePhoneBookMayNotHold) {
+  UseFolder(temp.Path());
+  // _Entries is the count in use: a book that says 999 is full.
+  const std::string full = std::string(kOffice).replace(std::string(kOffice).find("=1"), 2, "=999");
+  struct Case {
+    const char* name;
+    std::string file, entry_name, number;
+    std::string box;
+  } cases[] = {
+      {"a name Office already has", kOffice, "office", "999",
+       "There is already an entry named 'office'."},
+      {"an empty name", kOffice, "  ", "999", "Please enter a name for the entry."},
+      {"an empty number", kOffice, "Home", "", "Please enter a telephone number for the entry."},
+      {"a full phone book", full, "Home", "555",
+       "The phone book is full: it holds at most 999 entries."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteText(File(), c.file);
+    Application->Boxes.clear();
+    std::vector<TPhonebookEntry> listed;
+    RunEditor([&](TPhonebookEditorForm& editor) {
+      Add(editor, c.entry_name, c.number);
+      listed = editor.Shown();
+      EXPECT_EQ(editor.NameEdit.Text(), c.entry_name) << "what was typed stays";
+    });
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.box});
+    EXPECT_EQ(ReadText(File()), c.file) << "the file is unchanged";
+    EXPECT_EQ(listed, (std::vector<TPhonebookEntry>{{"Office", "12345"}}));
+  }
+}
+
+TEST_F(PhonebookDialogTest, TheEditorChangesAndRemovesAfterAsking) {
+  UseFolder(temp.Path());
+  WriteText(File(), kOffice);
+  RunEditor([](TPhonebookEditorForm& editor) {
+    Add(editor, "Home", "555");
+    editor.EntryList.Pick(0);
+    EXPECT_EQ(editor.NameEdit.Text(), "Office");
+    EXPECT_EQ(editor.NumberEdit.Text(), "12345");
+    editor.NumberEdit.SetText("777");
+    editor.ChangeButton.Click();
+  });
+  EXPECT_EQ(ReadText(File()),
+            "[Index]\nOffice=#\nHome=#\n\n[Defaults]\n_Entries=2\n\n[Office]\nNumber=777\n\n"
+            "[Home]\nNumber=555\n");
+
+  Application->BoxScript = [](const TBoxRecord&) { return IDNO; };
+  RunEditor([](TPhonebookEditorForm& editor) {
+    editor.EntryList.Pick(1);
+    editor.RemoveButton.Click();
+  });
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Remove the entry 'Home' from the phone book?"});
+  EXPECT_NE(ReadText(File()).find("[Home]"), std::string::npos) << "kept when the answer is No";
+
+  Application->BoxScript = [](const TBoxRecord&) { return IDYES; };
+  RunEditor([](TPhonebookEditorForm& editor) {
+    editor.EntryList.Pick(1);
+    editor.RemoveButton.Click();
+    EXPECT_EQ(editor.Shown(), (std::vector<TPhonebookEntry>{{"Office", "777"}}));
+  });
+  EXPECT_EQ(ReadText(File()),
+            "[Index]\nOffice=#\n\n[Defaults]\n_Entries=1\n\n[Office]\nNumber=777\n");
+}
+
+TEST_F(PhonebookDialogTest, AReadOnlyFolderGivesTheErrorBoxAndLosesNothing) {
+  UseFolder(temp.Path());
+  WriteText(File(), kOffice);
+  ::chmod(temp.Path().c_str(), 0555);
+  std::vector<TPhonebookEntry> listed;
+  {
+    Unprivileged user;
+    if (!WritesRefusedIn(temp.Path())) GTEST_SKIP() << "permission bits do not apply";
+    RunEditor([&](TPhonebookEditorForm& editor) {
+      Add(editor, "Home", "555");
+      listed = editor.Shown();
+      EXPECT_EQ(editor.NumberEdit.Text(), "555") << "what was typed stays";
+    });
+  }
+  ASSERT_EQ(Application->Boxes.size(), 1u);
+  EXPECT_EQ(Application->Boxes[0].Caption, Application->Title()) << "the standard error box";
+  EXPECT_EQ(Application->Boxes[0].Flags & MB_ICONSTOP, MB_ICONSTOP);
+  EXPECT_EQ(ReadText(File()), kOffice);
+  EXPECT_EQ(listed, (std::vector<TPhonebookEntry>{{"Office", "12345"}}));
+}
+
+TEST_F(PhonebookDialogTest, APhoneBookTheEditorCannotOpenIsReported) {
+  struct Case {
+    const char* name;
+    std::string folder;
+    const char* content;  // nullptr: no file
+  } cases[] = {
+      {"a missing folder", temp / "gone", nullptr},
+      {"a damaged file", temp.Path(), "[Index]\nOffice=#\nthis is no line\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UseFolder(c.folder);
+    const std::string file = c.folder + "/VeltoPhoneBook.INI";
+    if (c.content) WriteText(file, c.content);
+    Application->Boxes.clear();
+    shown.clear();
+    EXPECT_FALSE(Dialog().ApdPhonebookEditor1.Execute());
+    ASSERT_EQ(Application->Boxes.size(), 1u);
+    EXPECT_NE(Application->Boxes[0].Text.find(c.folder), std::string::npos)
+        << Application->Boxes[0].Text;
+    EXPECT_TRUE(shown.empty()) << "no editor over a phone book it cannot use";
+    if (c.content) {
+      EXPECT_EQ(ReadText(file), c.content) << "never replaced";
+    }
+  }
+}
+
+TEST_F(PhonebookDialogTest, ThePickerReturnsATypedOrChosenNumber) {
+  UseFolder(temp.Path());
+  WriteText(File(), kOffice);
+  TApdPhoneNumberSelector& picker = Dialog().ApdPhoneNumberSelector1;
+  struct Case {
+    const char* name;
+    std::function<void(TPhoneNumberSelectorForm&)> act;
+    bool result;
+    std::string selected;
+  } cases[] = {
+      {"an entry taken from the phone book",
+       [](TPhoneNumberSelectorForm& f) {
+         f.EntryList.Pick(0);
+         f.OkButton.Click();
+       },
+       true, "12345"},
+      {"a typed number loses its trailing blanks",
+       [](TPhoneNumberSelectorForm& f) {
+         f.NumberEdit.SetText(" 0 555 1234   ");
+         f.OkButton.Click();
+       },
+       true, " 0 555 1234"},
+      {"blanks only",
+       [](TPhoneNumberSelectorForm& f) {
+         f.NumberEdit.SetText("   ");
+         f.OkButton.Click();
+       },
+       false, " 0 555 1234"},
+      {"cancelled",
+       [](TPhoneNumberSelectorForm& f) {
+         f.NumberEdit.SetText("999");
+         f.CancelButton1.Click();
+       },
+       false, " 0 555 1234"},
+  };
+  picker.SelectedNumber = "";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Modal = [&](TForm& form) {
+      c.act(dynamic_cast<TPhoneNumberSelectorForm&>(form));
+      return mrNone;
+    };
+    EXPECT_EQ(picker.Execute(), c.result);
+    EXPECT_EQ(picker.SelectedNumber, c.selected);
+  }
+  Modal = [](TForm& form) {
+    Screenshot(form, "number_picker");
+    return mrCancel;
+  };
+  picker.Execute();
+  EXPECT_TRUE(Application->Boxes.empty());
+}
+
+}  // namespace
