@@ -2,6 +2,7 @@
 
 TTimerForm* TimerForm = nullptr;
 
+
 TTimerForm::TTimerForm() : TForm("TimerForm", "TimerForm") {
   SetSize(287, 121);
   Timer1.OnTimer = [this] { Timer1Timer(); };
@@ -13,5 +14,3 @@ TTimerForm::TTimerForm() : TForm("TimerForm", "TimerForm") {
 }
 
 TTimerForm::~TTimerForm() = default;
-
-void TTimerForm::Timer1Timer() {}
