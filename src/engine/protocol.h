@@ -94,8 +94,8 @@ inline constexpr uint8_t kIntercomOn = 2;      // Op2
 inline constexpr uint8_t kIntercomOff = 0;     // Op2
 inline constexpr uint8_t kIntercomOp3 = 0x80;  // Op3
 
-// The command slot record (Overview): sent unchanged as bytes 1 to 6 of a command
-// frame. Code 0 = empty. Writers fill Op1 to Op5 first and Code last.
+// The command slot record: sent unchanged as bytes 1 to 6 of a command frame.
+// Code 0 = empty. Writers fill Op1 to Op5 first and Code last.
 struct TCommandSlot {
   uint8_t Code;
   uint8_t Op1;

@@ -2,6 +2,7 @@
 
 TTimerForm* TimerForm = nullptr;
 
+void BindLinkEvents(TTimerForm& f);  // link.cpp
 
 TTimerForm::TTimerForm() : TForm("TimerForm", "TimerForm") {
   SetSize(287, 121);
@@ -11,6 +12,7 @@ TTimerForm::TTimerForm() : TForm("TimerForm", "TimerForm") {
   ApdTapiStatus1.TapiDevice = &ApdTapiDevice1;
   ApdDialerDialog1.Modem = &ApdModem1;
   ApdModem1.ComPort = &ApdComPort1;
+  BindLinkEvents(*this);
 }
 
 TTimerForm::~TTimerForm() = default;

@@ -36,4 +36,5 @@ TManagerForm::TManagerForm()
   const int widths[] = {30, 52, 57, 54, 55, 52};
   for (int col = 0; col < 6; ++col) StringGrid1.SetColWidth(col, widths[col]);
   StringGrid1.SetDefaultRowHeight(17);
+  BindHandlers();
 }

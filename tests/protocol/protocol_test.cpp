@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -148,11 +151,50 @@ TEST(Frames, BuildExactlyThePartsBytes) {
   }
 }
 
-TEST(Frames, BootEnterUsesTheSettingsGuardCode) {
-  EXPECT_EQ(BootGuardCode(), kDefaultBootGuardCode);
-  uint8_t out[8];
-  BuildBootEnter(out, BootGuardCode());
-  EXPECT_EQ(Hex(out, 8), "4D 5A 37 A5 C3 00 00 46");
+// Points the registry store at a file of this test's own for its lifetime.
+class ScopedStore {
+ public:
+  explicit ScopedStore(const std::string& text) {
+    const char* old = std::getenv("VELTO_REGISTRY");
+    if (old) old_ = old;
+    had_old_ = old != nullptr;
+    path_ = ::testing::TempDir() + "protocol_guard_code.reg";
+    std::ofstream(path_, std::ios::trunc) << text;
+    setenv("VELTO_REGISTRY", path_.c_str(), 1);
+  }
+  ~ScopedStore() {
+    if (had_old_) {
+      setenv("VELTO_REGISTRY", old_.c_str(), 1);
+    } else {
+      unsetenv("VELTO_REGISTRY");
+    }
+    std::remove(path_.c_str());
+  }
+
+ private:
+  std::string path_, old_;
+  bool had_old_ = false;
+};
+
+TEST(Frames, BootEnterUsesTheStoredGuardCode) {
+  const std::string key = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\KTL\\Velto2000\\Config]\n";
+  struct Case {
+    const char* name;
+    std::string store;
+    const char* frame;
+  } cases[] = {
+      {"no setting: the default", key, "4D 5A 37 A5 C3 00 00 46"},
+      {"a stored dword", key + "\"BootGuardCode\"=dword:11223344\n", "4D 11 22 33 44 00 00 F7"},
+      {"a value of another type: the default", key + "\"BootGuardCode\"=\"11223344\"\n",
+       "4D 5A 37 A5 C3 00 00 46"},
+      {"a damaged store: the default", "not a registry store\n", "4D 5A 37 A5 C3 00 00 46"},
+  };
+  for (const auto& c : cases) {
+    ScopedStore store(c.store);
+    uint8_t out[8];
+    BuildBootEnter(out, BootGuardCode());
+    EXPECT_EQ(Hex(out, 8), c.frame) << c.name;
+  }
 }
 
 TEST(Frames, StopAddressByFirmware) {

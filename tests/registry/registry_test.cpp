@@ -98,6 +98,7 @@ TEST_F(RegistryTest, ReadFailures) {
 "Number"=dword:00000005
 "Text"="abc"
 "Bytes"=hex:01,02
+"NoBytes"=hex:
 "Expand"=hex(2):61,00
 )");
   auto reg = Machine();
@@ -117,6 +118,8 @@ TEST_F(RegistryTest, ReadFailures) {
        "Invalid data type for 'Number'"},
       {"string read of binary data", [&] { reg->ReadString("Bytes"); },
        "Invalid data type for 'Bytes'"},
+      {"string read of empty binary data", [&] { reg->ReadString("NoBytes"); },
+       "Invalid data type for 'NoBytes'"},
   };
   for (const auto& c : cases) EXPECT_EQ(ErrorOf(c.read), c.message) << c.name;
   EXPECT_EQ(reg->ReadString("Modem"), "") << "a missing string reads as empty";

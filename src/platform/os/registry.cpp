@@ -154,7 +154,6 @@ std::string TRegistry::ReadString(const std::string& name) const {
   const TRegValue* v = Find(name);
   if (!v) return "";
   if (v->IsString()) return v->Text;
-  if (v->Type != REG_DWORD && v->Bytes.empty()) return "";  // no data at all reads as empty
   throw ERegistryException("Invalid data type for '" + name + "'");
 }
 

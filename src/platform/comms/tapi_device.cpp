@@ -1,0 +1,106 @@
+// The TAPI call over a line device's AT modem. Everything runs on the UI thread from
+// the port's data events and timers; no call waits.
+#include "platform/comms/tapi_device.h"
+
+#include "platform/comms/com_port.h"
+#include "platform/comms/line_devices.h"
+#include "platform/comms/tapi_status.h"
+#include "platform/text/exceptions.h"
+#include "platform/ui/application.h"
+
+namespace {
+
+std::string LineDevicePath(const std::string& name) {
+  if (name.empty()) throw Exception("No TAPI line device is selected (Setup, Modem)");
+  for (const auto& [device, path] : LineDevices()) {
+    if (device == name && !path.empty()) return path;
+  }
+  throw Exception("The TAPI line device \"" + name + "\" is not configured (registry key " +
+                  std::string(kLineDevicesKey) + ")");
+}
+
+}  // namespace
+
+TApdTapiDevice::TApdTapiDevice() {
+  dialer_.OnProgress = [this](const std::string& state) {
+    if (StatusDisplay) StatusDisplay->ShowProgress(dialer_.Attempt(), MaxAttempts, state);
+  };
+  dialer_.OnConnect = [this] { Connected(); };
+  dialer_.OnGiveUp = [this](const std::string&) {
+    EndCall();
+    if (OnTapiFail) OnTapiFail();
+  };
+  carrier_timer_.OnTimer = [this] { CheckLine(); };
+}
+
+TApdTapiDevice::~TApdTapiDevice() = default;
+
+void TApdTapiDevice::Dial(const std::string& number) {
+  if (call_ != TCall::Idle) EndCall();
+  if (!ComPort) throw Exception("The TAPI device has no serial port");
+  const std::string path = LineDevicePath(SelectedDevice);
+  modem_.ComPort = ComPort;
+  if (watched_ != ComPort) {
+    watched_ = ComPort;
+    ComPort->ClosedListeners.push_back([this, port = ComPort] {
+      if (port == ComPort) Application->Guard([this] { CheckLine(); });
+    });
+  }
+  // The port may still be open on a COM link of this run.
+  ComPort->SetOpen(false);
+  ComPort->SetDeviceOverride(path);
+  ComPort->SetTapiMode(tmOn);
+  try {
+    ComPort->SetOpen(true);
+  } catch (...) {
+    ComPort->SetDeviceOverride("");
+    throw;
+  }
+  call_ = TCall::Dialing;
+  if (StatusDisplay) StatusDisplay->Label1.SetCaption("Calling " + number + " on " + SelectedDevice);
+  dialer_.MaxAttempts = MaxAttempts;
+  dialer_.RetryWait = RetryWait;
+  dialer_.InitWait = InitWait;
+  dialer_.DialWait = DialWait;
+  dialer_.Start(number);
+}
+
+// The port stays open on the call.
+void TApdTapiDevice::Connected() {
+  call_ = TCall::Connected;
+  if (StatusDisplay) StatusDisplay->Hide();
+  carrier_timer_.SetInterval(CarrierPollMs > 0 ? CarrierPollMs : 1);
+  carrier_timer_.SetEnabled(true);
+  if (OnTapiConnect) OnTapiConnect();
+}
+
+// The carrier poll, and the port's own report of a dead line.
+void TApdTapiDevice::CheckLine() {
+  if (call_ == TCall::Idle) return;
+  if (ComPort->Open() && (call_ != TCall::Connected || ComPort->CarrierDetect())) return;
+  EndCallAndReport();
+}
+
+// A connected modem hangs up when the port's close drops DTR.
+void TApdTapiDevice::CancelCall() {
+  if (call_ != TCall::Idle) EndCallAndReport();
+}
+
+void TApdTapiDevice::EndCallAndReport() {
+  const bool connected = call_ == TCall::Connected;
+  EndCall();
+  const TNotifyEvent& event = connected ? OnTapiPortClose : OnTapiFail;
+  if (event) event();
+}
+
+void TApdTapiDevice::EndCall() {
+  call_ = TCall::Idle;
+  dialer_.Stop();
+  carrier_timer_.SetEnabled(false);
+  modem_.CancelSending();
+  if (ComPort) {
+    ComPort->SetOpen(false);
+    ComPort->SetDeviceOverride("");
+  }
+  if (StatusDisplay) StatusDisplay->Hide();
+}

@@ -1,0 +1,131 @@
+// The whole Manager-mode road on a real serial line: the program's engine with the
+// real 100 ms timer on a pseudo-terminal, the simulator program at 9600-baud pace
+// on the other end. Bounded in time; each wait fails the test when it runs out.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/step_table.h"
+#include "engine/timer_form.h"
+#include "platform/os/registry.h"
+#include "platform/ui/application.h"
+#include "startup/main_form.h"
+#include "startup/setup_form.h"
+#include "support/app_env.h"
+#include "windows/manager_form.h"
+#include "windows/start_session_form.h"
+
+namespace {
+
+// velto-sim as a child process; its first line of output is the pseudo-terminal.
+class SimProgram {
+ public:
+  SimProgram() {
+    int out[2];
+    if (pipe(out) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      close(out[0]);
+      close(out[1]);
+      execl(VELTO_SIM_PROGRAM, VELTO_SIM_PROGRAM, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    pollfd p{out[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 5000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') path_ += c;
+    fd_ = out[0];
+  }
+  ~SimProgram() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (fd_ >= 0) close(fd_);
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  std::string path_;
+};
+
+// Runs the event loop (the engine's timer ticks in it) until done() holds.
+bool WaitUntil(const std::function<bool()>& done, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    Application->ProcessMessages();
+    usleep(1000);
+  }
+  return true;
+}
+
+// Until the intercom step is built, the idle poll's last target must start the
+// next cycle, as that step does when it has nothing to announce.
+void EnsureIntercomStep() {
+  if (FindEngineStep(400)) return;
+  static const TEngineSteps stand_in{{400, [](TTimerForm& f) { f.EngineState = 110; }}};
+}
+
+std::string StatusOfRoom1() { return ManagerForm->StringGrid1.Cells(2, 1); }
+
+TEST(ManagerPty, ASessionStartedThroughTheDialogRunsAndClosingTheWindowEndsTheLink) {
+  EnsureWindows();
+  EnsureIntercomStep();
+  SimProgram sim;
+  ASSERT_FALSE(sim.Path().empty()) << "velto-sim did not start";
+  {
+    // A start delay of one minute; the values after it keep their defaults
+    // (COM1, Manager access).
+    TRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    reg.OpenKey(kConfigKey, true);
+    reg.WriteInteger("StartMode", smLampsOn);
+    reg.WriteInteger("Delay", 1);
+    reg.CloseKey();
+  }
+  TimerForm->ApdComPort1.SetDeviceOverride(sim.Path());
+  Application->Boxes.clear();
+  Application->BoxScript = [](const TBoxRecord&) { return IDOK; };
+
+  Form1->BitBtn1.Click();
+  ASSERT_TRUE(WaitUntil(
+      [] { return ManagerForm->StringGrid1.Cells(3, 1) == " 10" && StatusOfRoom1() == "Ready"; },
+      30))
+      << "state " << TimerForm->EngineState;
+  EXPECT_TRUE(ManagerForm->IsVisible());
+  EXPECT_EQ(ManagerForm->StringGrid1.Cells(3, 9), "  ----");
+
+  Application->ModalScript = [](TForm&) {
+    StartSessionForm->Edit2.SetText("1");
+    StartSessionForm->BitBtn1.Click();
+    return mrNone;
+  };
+  ManagerForm->StringGrid1.Select(1, 1);
+  Application->ModalScript = nullptr;
+  EXPECT_EQ(ManagerForm->ListBox1.Line(0), "Start Session in Room 1 for 1 minutes ");
+  ASSERT_TRUE(WaitUntil([] { return StatusOfRoom1() == "Delay"; }, 15));
+  EXPECT_EQ(TimerForm->CommandSlots[1].Code, 0);  // sent and answered
+  ASSERT_TRUE(WaitUntil([] { return StatusOfRoom1() == "ON"; }, 75));
+  Screenshot(*ManagerForm, "manager_form_session");
+
+  ManagerForm->Close();
+  ASSERT_TRUE(WaitUntil([] { return TimerForm->EngineState == esIdle; }, 15));
+  EXPECT_FALSE(TimerForm->Timer1.Enabled());
+  EXPECT_FALSE(TimerForm->ApdComPort1.Open());
+  EXPECT_FALSE(ManagerForm->IsVisible());
+  EXPECT_TRUE(Application->Boxes.empty());
+  TimerForm->ApdComPort1.SetDeviceOverride("");
+}
+
+}  // namespace
