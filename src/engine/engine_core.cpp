@@ -10,23 +10,24 @@
 #include "windows/status_form.h"
 
 void TTimerForm::Timer1Timer() {
-  // While the port is closed the lights, counts and grid keep what they last showed.
-  if (ApdComPort1.Open()) {
-    if (++RefreshTicks > 10) RefreshManagerGrid();
-    const int out_used = ApdComPort1.GetOutBuffUsed();
-    const int in_used = ApdComPort1.GetInBuffUsed();
-    StatusForm->TXLight1.SetLit(out_used > 0);
-    StatusForm->RXLight1.SetLit(in_used > 0);
-    StatusForm->Label8.SetCaption(Format("%d", out_used));
-    StatusForm->Label9.SetCaption(Format("%d", in_used));
-  }
-  StatusForm->Label10.SetCaption(Format("%d", EngineState));
-
-  const TEngineStep step = FindEngineStep(EngineState);
-  if (!step) return;
-  // An escaped platform failure stops Timer1 before its error box: no tick reruns the step.
+  // A platform failure that escapes the tick stops Timer1 before its error box, so
+  // that no tick runs the failing step again inside the box's loop (the first of the
+  // two ways that Part 2.101 allows). EngineState keeps what the step had set before
+  // the failing call; the main window's Start switches the timer on again.
   try {
-    step(*this);
+    // While the port is closed the lights, counts and grid keep what they last showed.
+    if (ApdComPort1.Open()) {
+      if (++RefreshTicks > 10) RefreshManagerGrid();
+      const int out_used = ApdComPort1.GetOutBuffUsed();
+      const int in_used = ApdComPort1.GetInBuffUsed();
+      StatusForm->TXLight1.SetLit(out_used > 0);
+      StatusForm->RXLight1.SetLit(in_used > 0);
+      StatusForm->Label8.SetCaption(Format("%d", out_used));
+      StatusForm->Label9.SetCaption(Format("%d", in_used));
+    }
+    StatusForm->Label10.SetCaption(Format("%d", EngineState));
+
+    if (const TEngineStep step = FindEngineStep(EngineState)) step(*this);
   } catch (const std::exception& e) {  // the platform's Exception family included
     Timer1.SetEnabled(false);
     Application->ShowException(e.what());

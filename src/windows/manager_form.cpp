@@ -23,14 +23,19 @@ TManagerForm::TManagerForm()
           ParamaterUtilities1.Add("UploadParamatersfromBeds1", "&Upload Parameters from Beds")) {
   SetBorderStyle(bsSingle);
   SetBorderIcons(biSystemMenu | biMinimize);
-  MainMenu1.Realize();  // before sizing: the client area is below the menu bar
+  SetScaled(false);
+  SetFont(TFont{});
+  // Before sizing, with the font set: the client area is below the menu bar, whose
+  // height follows the font.
+  MainMenu1.Realize();
   SetClientSize(597, 396);
   SetPosition(poScreenCenter);
   SetColor(clBtnFace);
-  SetFont(TFont{});
 
+  ListBox1.SetBorderStyle(bsNoBorder);
   ListBox1.SetColor(clWindow);
   ListBox1.SetFont({"Arial", 8, clWindowText, fsNone});
+  ListBox1.SetItemHeight(14);
   ListBox1.Add("Activity Log");
   StringGrid1.SetColor(clWindow);
   const int widths[] = {30, 52, 57, 54, 55, 52};

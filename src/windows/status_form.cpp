@@ -43,8 +43,10 @@ TStatusForm::TStatusForm()
   SetLeft(243);
   SetTop(561);
   SetColor(clBtnFace);
+  SetScaled(false);
   SetFont(TFont{});
 
+  Panel1.SetBevelWidth(2);
   StringGrid1.SetColor(clWindow);
   StringGrid1.SetDefaultColWidth(50);
   StringGrid1.SetDefaultRowHeight(16);

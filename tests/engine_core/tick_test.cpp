@@ -1,6 +1,7 @@
 // The tick, the reply wait and the failure rule, ticked by hand on an in-memory line.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "engine/protocol.h"
 #include "engine/step_table.h"
@@ -306,22 +307,49 @@ TEST_F(EngineTick, WhileThePortIsClosedTheLightsCountsAndGridAreUntouched) {
   EXPECT_EQ(StatusForm->Label10.Caption(), "3") << "the state label is written all the same";
 }
 
-TEST_F(EngineTick, AFailureEscapingAStepStopsTheEngineBeforeItsErrorBox) {
-  bool timer_on_at_box = true;
-  Application->BoxScript = [&](const TBoxRecord&) {
-    timer_on_at_box = f->Timer1.Enabled();
-    return IDOK;
+// A line whose output count fails, as a device that went away might.
+class FailingCountDevice : public MemoryComDevice {
+ public:
+  int OutUsed() const override { throw Exception("Device went away"); }
+};
+
+TEST_F(EngineTick, AFailureEscapingTheTickStopsTheEngineBeforeItsErrorBox) {
+  struct Case {
+    const char* name;
+    bool in_the_preamble;
+    int32_t state_after;
   };
-  f->Timer1.SetEnabled(true);
-  f->EngineState = tsFail;
-  Tick();
-  ASSERT_EQ(Application->Boxes.size(), 1u);
-  EXPECT_EQ(Application->Boxes[0].Text, "Device went away");
-  EXPECT_EQ(Application->Boxes[0].Caption, Application->Title());
-  EXPECT_EQ(Application->Boxes[0].Flags, MB_OK | MB_ICONSTOP);
-  EXPECT_FALSE(timer_on_at_box) << "no tick can run the failing step inside the box";
-  EXPECT_FALSE(f->Timer1.Enabled());
-  EXPECT_EQ(f->EngineState, tsAfterFail) << "the state the step set before the failure stays";
+  const Case cases[] = {
+      {"a step fails after setting the next state", false, tsAfterFail},
+      {"the port's count fails in the preamble", true, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.in_the_preamble) {
+      auto device = std::make_unique<FailingCountDevice>();
+      MemoryComDevice* failing = device.get();
+      f->ApdComPort1.SetDevice(std::move(device));
+      Attach(failing);
+      f->EngineState = 3;
+    } else {
+      Attach(AttachMemoryDevice(f->ApdComPort1));
+      f->EngineState = tsFail;
+    }
+    bool timer_on_at_box = true;
+    Application->BoxScript = [&](const TBoxRecord&) {
+      timer_on_at_box = f->Timer1.Enabled();
+      return IDOK;
+    };
+    f->Timer1.SetEnabled(true);
+    Tick();
+    ASSERT_EQ(Application->Boxes.size(), 1u);
+    EXPECT_EQ(Application->Boxes[0].Text, "Device went away");
+    EXPECT_EQ(Application->Boxes[0].Caption, Application->Title());
+    EXPECT_EQ(Application->Boxes[0].Flags, MB_OK | MB_ICONSTOP);
+    EXPECT_FALSE(timer_on_at_box) << "no tick can run the failing step inside the box";
+    EXPECT_FALSE(f->Timer1.Enabled());
+    EXPECT_EQ(f->EngineState, c.state_after) << "the state set before the failure stays";
+  }
 }
 
 }  // namespace

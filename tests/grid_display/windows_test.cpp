@@ -1,6 +1,7 @@
 // The comms status and Manager restart windows, and pictures of the display windows.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
@@ -49,10 +50,41 @@ TEST_F(DisplayWindows, TheStatusWindowsCloseButtonAsksForTheEndButLeavesTheWindo
   EXPECT_EQ(TimerForm->CloseRequest, 1) << "hiding asks for the end too";
 }
 
-TEST_F(DisplayWindows, TheRestartWindowHasNoCloseBox) {
-  EXPECT_EQ(ManagerRestart->BorderIcons(), 0u);
+TEST_F(DisplayWindows, TheRestartWindowCannotBeClosedByTheOperator) {
+  EXPECT_EQ(ManagerRestart->BorderIcons(), 0u) << "no close box";
   EXPECT_EQ(ManagerRestart->ProgressBar1.Min(), 0);
   EXPECT_EQ(ManagerRestart->ProgressBar1.Max(), 100);
+  ManagerRestart->Show();
+  static_cast<QWidget*>(ManagerRestart->Native())->close();  // a window manager's close
+  EXPECT_TRUE(ManagerRestart->IsVisible());
+  ManagerRestart->Hide();  // only the engine hides it
+  EXPECT_FALSE(ManagerRestart->IsVisible());
+}
+
+// The version labels stand side by side in one bevel: the firmware text, left-aligned,
+// must end before the application text, right-aligned to its box, begins.
+TEST_F(DisplayWindows, TheVersionLabelsDoNotOverlap) {
+  struct Case {
+    const char* name;
+    int32_t version;
+  };
+  for (const Case& c : {Case{"not read yet", VersionNotRead}, Case{"V2.18 and V2.20", 219}}) {
+    SCOPED_TRACE(c.name);
+    TimerForm->FirmwareVersion = c.version;
+    TimerForm->ApplicationVersion = c.version;
+    TimerForm->RefreshManagerGrid();
+    TLabel& firmware = StatusForm->Label4;
+    TLabel& application = StatusForm->Label5;
+    const auto text_width = [](TLabel& label) {
+      auto* w = static_cast<QWidget*>(label.Native());
+      return QFontMetrics(w->font()).horizontalAdvance(QString::fromStdString(label.Caption()));
+    };
+    const int firmware_end = firmware.Left() + text_width(firmware);
+    const int application_start =
+        application.Left() + application.Width() - text_width(application);
+    EXPECT_LT(firmware_end + 4, application_start);
+    EXPECT_LE(firmware_end, 273 - 2) << "inside Bevel2";
+  }
 }
 
 TEST_F(DisplayWindows, Screenshots) {

@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -120,6 +123,93 @@ TEST_F(Ui, HideRunsOnHideByCodeAndByCloseBox) {
   W(form)->close();  // the close box
   EXPECT_FALSE(form.IsVisible());
   EXPECT_EQ(hides, 2);
+}
+
+TEST_F(Ui, WithoutTheSystemMenuAWindowManagerCloseChangesNothing) {
+  TForm form("F", "F");
+  form.SetBorderStyle(bsDialog);
+  form.SetBorderIcons(0);
+  int hides = 0;
+  form.OnHide = [&] { ++hides; };
+  form.Show();
+  W(form)->close();  // as a window manager's close (a shortcut) would ask
+  EXPECT_TRUE(form.IsVisible());
+  EXPECT_EQ(hides, 0);
+  form.Hide();  // by code, as ever
+  EXPECT_FALSE(form.IsVisible());
+  EXPECT_EQ(hides, 1);
+}
+
+TEST_F(Ui, ListBoxBorderAndItemHeight) {
+  TForm form("F", "F");
+  TListBox log(&form, "ListBox1", 0, 0, 150, 100);
+  auto* list = static_cast<QListWidget*>(W(log));
+  EXPECT_EQ(log.BorderStyle(), bsSingle);
+  EXPECT_GT(list->frameWidth(), 0);
+  log.SetBorderStyle(bsNoBorder);
+  EXPECT_EQ(log.BorderStyle(), bsNoBorder);
+  EXPECT_EQ(list->frameWidth(), 0);
+
+  log.SetFont({"Arial", 8, clWindowText, fsNone});
+  log.Add("first");
+  log.Add("second");
+  log.SetItemHeight(14);
+  EXPECT_EQ(log.ItemHeight(), 14);
+  form.Show();
+  EXPECT_EQ(list->visualItemRect(list->item(0)).height(), 14);
+  EXPECT_EQ(list->visualItemRect(list->item(1)).top(), 14);
+  log.Insert(0, "newest");  // lines added later get the same height
+  EXPECT_EQ(list->visualItemRect(list->item(2)).top(), 28);
+  form.Hide();
+}
+
+TEST_F(Ui, PanelBevelWidth) {
+  TForm form("F", "F");
+  TPanel panel(&form, "Panel1", 0, 0, 100, 50);
+  EXPECT_EQ(panel.BevelWidth(), 1);
+  panel.SetBevelWidth(2);
+  EXPECT_EQ(panel.BevelWidth(), 2);
+  EXPECT_EQ(static_cast<QFrame*>(W(panel))->contentsRect(), QRect(2, 2, 96, 46));
+}
+
+TEST_F(Ui, AFormThatIsNotScaledSizesItsFontsInPixels) {
+  TForm form("F", "F");
+  TLabel before(&form, "Label1", 8, 8, 0, 0, "Before");
+  before.SetFont({"Arial", 9, clWindowText, fsNone});
+  TLabel inherits(&form, "Label2", 8, 30, 0, 0, "Inherits");
+  form.SetScaled(false);
+  form.SetFont(TFont{});
+  TLabel after(&form, "Label3", 8, 50, 0, 0, "After");
+  after.SetFont({"Arial", 22, clWindowText, fsBold});
+  // The class library's font height for 96 dpi: points * 96 / 72, rounded.
+  EXPECT_EQ(W(form)->font().pixelSize(), 11);
+  EXPECT_EQ(W(inherits)->font().pixelSize(), 11);
+  EXPECT_EQ(W(before)->font().pixelSize(), 12);
+  EXPECT_EQ(W(after)->font().pixelSize(), 29);
+  EXPECT_EQ(form.Font().Size, 8);
+  EXPECT_EQ(after.Font().Size, 22);
+  EXPECT_TRUE(W(after)->font().bold());
+
+  form.SetScaled(true);  // back to points
+  EXPECT_EQ(W(before)->font().pointSize(), 9);
+  EXPECT_EQ(W(inherits)->font().pointSize(), 8);
+}
+
+TEST_F(Ui, MsSansSerifIsDrawnNarrowerThanItsStandIn) {
+  TForm form("F", "F");
+  TLabel label(&form, "Label1", 8, 8, 0, 0, "Application: V99.99");
+  label.SetFont(TFont{});
+  const QFont shown = W(label)->font();
+  QFont stand_in(QFontInfo(shown).family());
+  stand_in.setPointSize(8);
+  const int narrow = QFontMetrics(shown).horizontalAdvance("Application: V99.99");
+  const int wide = QFontMetrics(stand_in).horizontalAdvance("Application: V99.99");
+  EXPECT_LT(narrow, wide * 9 / 10) << QFontInfo(shown).family().toStdString();
+  EXPECT_EQ(label.Font().Name, "MS Sans Serif");
+
+  TLabel arial(&form, "Label2", 8, 30, 0, 0, "Arial");
+  arial.SetFont({"Arial", 8, clWindowText, fsNone});
+  EXPECT_EQ(W(arial)->font().stretch(), QFont().stretch()) << "other names are left as they are";
 }
 
 TEST_F(Ui, AcceleratorPressesButton) {

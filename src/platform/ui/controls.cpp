@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -41,13 +42,46 @@ QColor ToQColor(TColor color) {
   return QColor((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF);
 }
 
+namespace {
+
+// The stand-in for "MS Sans Serif" (DejaVu Sans, as fontconfig picks it) is about a
+// fifth wider; drawn at this stretch (its condensed face where installed, else
+// narrowed) texts take the widths that the layouts were drawn for, so that labels
+// placed side by side ("Firmware: V99.99" beside "Application: V99.99") do not overlap.
+constexpr int kMsSansSerifStretch = 82;
+
+int PointSizeOf(const TFont& font) { return font.Size > 0 ? font.Size : 8; }
+
+// The name of the property that holds a control's own font size in points.
+constexpr const char* kFontSizeProperty = "veltoFontSize";
+
+}  // namespace
+
 QFont ToQFont(const TFont& font) {
   QFont f(QStr(font.Name));
-  f.setPointSize(font.Size > 0 ? font.Size : 8);
+  f.setPointSize(PointSizeOf(font));
   f.setBold(font.Style & fsBold);
   f.setItalic(font.Style & fsItalic);
   f.setUnderline(font.Style & fsUnderline);
+  if (QString::compare(QStr(font.Name), "MS Sans Serif", Qt::CaseInsensitive) == 0) {
+    f.setStretch(kMsSansSerifStretch);
+  }
   return f;
+}
+
+// Sizes the font that was set on w (by TControl::SetFont) in points, or in pixels
+// as at 96 dpi (the class library's font height: points * 96 / 72, rounded).
+// Used by TForm::SetScaled for the controls already on the form.
+void ApplyFontDensity(QWidget* w, bool fixed_pixels) {
+  const QVariant size = w->property(kFontSizeProperty);
+  if (!size.isValid()) return;
+  QFont f = w->font();
+  if (fixed_pixels) {
+    f.setPixelSize((size.toInt() * 96 + 36) / 72);
+  } else {
+    f.setPointSize(size.toInt());
+  }
+  w->setFont(f);
 }
 
 namespace {
@@ -141,6 +175,8 @@ bool TControl::Focused() const { return static_cast<QWidget*>(native_)->hasFocus
 void TControl::SetFont(const TFont& font) {
   auto* w = static_cast<QWidget*>(native_);
   w->setFont(ToQFont(font));
+  w->setProperty(kFontSizeProperty, PointSizeOf(font));
+  if (TForm* form = OwnerForm(); form && !form->Scaled()) ApplyFontDensity(w, true);
   QPalette pal = w->palette();
   const QColor c = ToQColor(font.Color);
   pal.setColor(QPalette::WindowText, c);
@@ -153,7 +189,8 @@ TFont TControl::Font() const {
   auto* w = static_cast<QWidget*>(native_);
   TFont f;
   f.Name = StdStr(w->font().family());
-  f.Size = w->font().pointSize();
+  const QVariant size = w->property(kFontSizeProperty);
+  f.Size = size.isValid() ? size.toInt() : w->font().pointSize();
   const QColor c = w->palette().color(QPalette::WindowText);
   f.Color = (static_cast<TColor>(c.red()) << 16) | (c.green() << 8) | c.blue();
   f.Style = (w->font().bold() ? unsigned{fsBold} : 0u) | (w->font().italic() ? unsigned{fsItalic} : 0u);
@@ -445,10 +482,47 @@ void TComboBox::Enter() {
 
 // ---- TListBox -------------------------------------------------------------
 
+namespace {
+// Gives every item of a list the same height.
+class ItemHeightDelegate : public QStyledItemDelegate {
+ public:
+  ItemHeightDelegate(QObject* parent, int height) : QStyledItemDelegate(parent), height_(height) {}
+  int height_;
+
+ protected:
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return QSize(QStyledItemDelegate::sizeHint(option, index).width(), height_);
+  }
+};
+}  // namespace
+
 TListBox::TListBox(TControl* parent, const std::string& name, int left, int top, int width,
                    int height)
     : TControl(parent, name, new QListWidget(ParentWidget(parent))) {
   Place(left, top, width, height);
+}
+void TListBox::SetBorderStyle(TBorderStyle style) {
+  As<QListWidget>(native_)->setFrameShape(style == bsNoBorder ? QFrame::NoFrame
+                                                               : QFrame::StyledPanel);
+}
+TBorderStyle TListBox::BorderStyle() const {
+  return As<QListWidget>(native_)->frameShape() == QFrame::NoFrame ? bsNoBorder : bsSingle;
+}
+void TListBox::SetItemHeight(int height) {
+  auto* list = As<QListWidget>(native_);
+  QAbstractItemDelegate* old = list->itemDelegate();
+  if (height > 0) {
+    list->setItemDelegate(new ItemHeightDelegate(list, height));
+    list->setUniformItemSizes(true);
+  } else {
+    list->setItemDelegate(new QStyledItemDelegate(list));
+    list->setUniformItemSizes(false);
+  }
+  if (old && old->parent() == list) old->deleteLater();
+}
+int TListBox::ItemHeight() const {
+  auto* d = dynamic_cast<ItemHeightDelegate*>(As<QListWidget>(native_)->itemDelegate());
+  return d ? d->height_ : 0;
 }
 void TListBox::Insert(int index, const std::string& line) {
   As<QListWidget>(native_)->insertItem(index, QStr(line));
@@ -681,6 +755,8 @@ void TPanel::SetCaption(const std::string& caption) {
     label->setText(QStr(caption));
   }
 }
+void TPanel::SetBevelWidth(int width) { As<QFrame>(native_)->setLineWidth(std::max(width, 0)); }
+int TPanel::BevelWidth() const { return As<QFrame>(native_)->lineWidth(); }
 
 TGroupBox::TGroupBox(TControl* parent, const std::string& name, int left, int top, int width,
                      int height, const std::string& caption)

@@ -11,6 +11,10 @@ class TForm;
 class TCanvas;
 class TBitBtn;
 
+// Border styles of forms; a control's border takes bsSingle (a frame) or bsNoBorder.
+enum TFormBorderStyle { bsSizeable, bsDialog, bsSingle, bsToolWindow, bsNoBorder };
+using TBorderStyle = TFormBorderStyle;
+
 class TControl {
  public:
   virtual ~TControl();
@@ -29,6 +33,9 @@ class TControl {
   void SetEnabled(bool enabled);
   void SetFocus();
   bool Focused() const;
+  // "MS Sans Serif" is drawn narrower than the font that stands in for it, so that
+  // texts keep the widths the layouts were drawn for. On a form that is not scaled
+  // (TForm::SetScaled) the size is fixed in pixels as at 96 dpi.
   void SetFont(const TFont& font);
   TFont Font() const;
   void SetColor(TColor color);
@@ -168,6 +175,12 @@ class TListBox : public TControl {
   int Count() const;
   std::string Line(int index) const;
   std::vector<std::string> Lines() const;
+  // bsSingle (the default) draws the frame, bsNoBorder none.
+  void SetBorderStyle(TBorderStyle style);
+  TBorderStyle BorderStyle() const;
+  // Every item this many pixels high; 0 (the default) = as the font needs.
+  void SetItemHeight(int height);
+  int ItemHeight() const;
 };
 
 class TMemo : public TControl {
@@ -253,6 +266,9 @@ class TPanel : public TControl {
          const std::string& caption = "");
   std::string Caption() const;
   void SetCaption(const std::string& caption);
+  // Width in pixels of the raised bevel drawn inside the panel's edge (1 by default).
+  void SetBevelWidth(int width);
+  int BevelWidth() const;
 };
 
 class TGroupBox : public TControl {

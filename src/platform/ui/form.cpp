@@ -26,6 +26,9 @@ class FormWidget : public QWidget {
  protected:
   void closeEvent(QCloseEvent* e) override {
     e->ignore();  // the form decides: modal result, hide, or the end of the program
+    // Without the system menu the window has no close box: a close that the window
+    // manager still asks for (a keyboard shortcut, a task bar) does nothing.
+    if (!(form_->BorderIcons() & biSystemMenu)) return;
     Application->Guard([this] { form_->HandleCloseBox(); });
   }
   void keyPressEvent(QKeyEvent* e) override {
@@ -109,6 +112,16 @@ void TForm::SetBorderIcons(unsigned icons) {
 }
 
 void TForm::SetPosition(TPosition position) { position_ = position; }
+
+void ApplyFontDensity(QWidget* w, bool fixed_pixels);  // controls.cpp
+
+void TForm::SetScaled(bool scaled) {
+  if (scaled == scaled_) return;
+  scaled_ = scaled;
+  auto* w = static_cast<QWidget*>(native_);
+  ApplyFontDensity(w, !scaled);
+  for (QWidget* child : w->findChildren<QWidget*>()) ApplyFontDensity(child, !scaled);
+}
 
 void TForm::SetTop(int top) {
   auto* w = static_cast<QWidget*>(native_);

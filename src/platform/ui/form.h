@@ -3,7 +3,6 @@
 
 #include "platform/ui/controls.h"
 
-enum TFormBorderStyle { bsSizeable, bsDialog, bsSingle, bsToolWindow, bsNoBorder };
 enum TPosition { poDesigned, poScreenCenter, poDefault };
 // Border icons, combined as bits.
 constexpr unsigned biSystemMenu = 1, biMinimize = 2, biMaximize = 4;
@@ -25,6 +24,11 @@ class TForm : public TControl {
   void SetBorderIcons(unsigned icons);
   unsigned BorderIcons() const { return border_icons_; }
   void SetPosition(TPosition position);
+  // A form that is not scaled keeps its layout's pixels whatever the screen's font
+  // size (logical dpi): its fonts, and those of its controls, are sized in pixels as
+  // at 96 dpi (8 point = 11 pixels). Forms are scaled by default: fonts in points.
+  void SetScaled(bool scaled);
+  bool Scaled() const { return scaled_; }
   void SetTop(int top);
   void SetLeft(int left);
 
@@ -51,7 +55,9 @@ class TForm : public TControl {
   TBitBtn* DefaultButton = nullptr;
   TBitBtn* CancelButton = nullptr;
 
-  // Platform-internal: the close box, and the area that holds the controls.
+  // Platform-internal: the close box (a form without the system menu has none, so a
+  // close asked by the window manager changes nothing), and the area that holds the
+  // controls.
   void HandleCloseBox();
   void* ClientNative() const override { return client_; }
   void AttachMenuBar(void* menu_bar);
@@ -66,4 +72,5 @@ class TForm : public TControl {
   void* loop_ = nullptr;
   void* client_ = nullptr;
   bool centred_ = false;
+  bool scaled_ = true;
 };
