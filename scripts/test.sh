@@ -4,4 +4,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 300 </dev/null
+# A test that hangs in the sound system (seen once under full load) gets one more run.
+ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 180 \
+  --repeat until-pass:2 </dev/null

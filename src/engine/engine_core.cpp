@@ -12,7 +12,7 @@
 void TTimerForm::Timer1Timer() {
   // A platform failure that escapes the tick stops Timer1 before its error box, so
   // that no tick runs the failing step again inside the box's loop (the first of the
-  // two ways that Part 2.101 allows). EngineState keeps what the step had set before
+  // two acceptable ways). EngineState keeps what the step had set before
   // the failing call; the main window's Start switches the timer on again.
   try {
     // While the port is closed the lights, counts and grid keep what they last showed.

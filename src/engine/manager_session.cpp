@@ -2,6 +2,7 @@
 // poll cycle with the idle poll (110 to 114), sending a queued command (120, 121)
 // and the pause before the close after an auto address (125 to 128).
 #include "engine/step_table.h"
+#include "engine/memory_reply.h"
 #include "engine/timer_form.h"
 #include "platform/text/convert.h"
 #include "platform/text/format.h"
@@ -28,23 +29,8 @@ uint8_t Data(const TTimerForm& f, int k) { return ReplyDataByte(f.IoBuffer, k); 
 
 // The send state of a table: action text, the request, on to the wait state.
 void RequestTable(TTimerForm& f, const char* action, uint16_t address) {
-  f.Action(action);
-  f.SendMemoryRequest(0, 0, static_cast<uint8_t>(address & 0xFF), static_cast<uint8_t>(address >> 8),
-                      0);
+  RequestMemoryTable(f, action, address);
   f.EngineState += 1;
-}
-
-// The wait state of a table: true when a reply with a good CRC has been read. A bad
-// one is counted as "crc", which sends the request again; nothing of it is stored.
-bool TableReplyRead(TTimerForm& f, const char* action) {
-  const bool read = f.WaitForReply(kMemoryReplyLength);
-  f.Action(action);
-  if (!read) return false;
-  if (!MemoryReplyValid(f.IoBuffer)) {
-    f.CommsRetry("crc");
-    return false;
-  }
-  return true;
 }
 
 // A byte table: entry r from data byte r - 1, for present rooms only.
@@ -108,7 +94,7 @@ void EsRequestType(TTimerForm& f) {
 }
 
 void EsWaitType(TTimerForm& f) {
-  if (!TableReplyRead(f, "Waiting for Type")) return;
+  if (!ReadMemoryReply(f, "Waiting for Type")) return;
   for (int r = 1; r <= RoomCount; ++r) f.BedType[r] = Data(f, r - 1);
   TableDone(f, 104);
 }
@@ -116,7 +102,7 @@ void EsWaitType(TTimerForm& f) {
 void EsRequestMaxTime(TTimerForm& f) { RequestTable(f, "Requesting Max Time", addrMaxTime); }
 
 void EsWaitMaxTime(TTimerForm& f) {
-  if (!TableReplyRead(f, "Waiting for Max Time")) return;
+  if (!ReadMemoryReply(f, "Waiting for Max Time")) return;
   StoreForPresentRooms(f, f.BedMaxTime);
   TableDone(f, 106);
 }
@@ -124,7 +110,7 @@ void EsWaitMaxTime(TTimerForm& f) {
 void EsRequestVersion(TTimerForm& f) { RequestTable(f, "Requesting Version", addrVersion); }
 
 void EsWaitVersion(TTimerForm& f) {
-  if (!TableReplyRead(f, "Waiting for Version")) return;
+  if (!ReadMemoryReply(f, "Waiting for Version")) return;
   StoreForPresentRooms(f, f.BedVersion);
   const bool facialRange = f.FirmwareVersion >= FacialFirmwareMin &&
                            f.FirmwareVersion <= FacialFirmwareMax &&
@@ -140,7 +126,7 @@ void EsWaitVersion(TTimerForm& f) {
 void EsRequestFacial(TTimerForm& f) { RequestTable(f, "Requesting Facial", addrFacial); }
 
 void EsWaitFacial(TTimerForm& f) {
-  if (!TableReplyRead(f, "Waiting for Facial")) return;
+  if (!ReadMemoryReply(f, "Waiting for Facial")) return;
   for (int r = 1; r <= RoomCount; ++r) {
     f.BedFacial[r] = Present(f, r) && f.BedType[r] != btIrLamp ? Data(f, r - 1) : 0;
   }
@@ -166,7 +152,7 @@ void DiagnosticsTest(TTimerForm& f, int room) {
 }
 
 void EsWaitStatus(TTimerForm& f) {
-  if (!TableReplyRead(f, "Waiting for Status")) return;
+  if (!ReadMemoryReply(f, "Waiting for Status")) return;
   for (int r = 1; r <= RoomCount; ++r) {
     if (!Present(f, r)) continue;
     f.BedStatus[r] = Data(f, r - 1);
@@ -178,7 +164,7 @@ void EsWaitStatus(TTimerForm& f) {
 void EsRequestTime(TTimerForm& f) { RequestTable(f, "Requesting Time", addrTime); }
 
 void EsWaitTime(TTimerForm& f) {
-  if (!TableReplyRead(f, "Waiting for Time")) return;
+  if (!ReadMemoryReply(f, "Waiting for Time")) return;
   for (int r = 1; r <= RoomCount; ++r) {
     if (Present(f, r)) f.BedTime[r] = ReplyDataWord(f.IoBuffer, 2 * (r - 1));
   }

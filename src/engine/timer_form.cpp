@@ -2,8 +2,6 @@
 
 TTimerForm* TimerForm = nullptr;
 
-void BindLinkEvents(TTimerForm& f);  // link.cpp
-
 TTimerForm::TTimerForm() : TForm("TimerForm", "TimerForm") {
   SetSize(287, 121);
   Timer1.OnTimer = [this] { Timer1Timer(); };
@@ -13,6 +11,7 @@ TTimerForm::TTimerForm() : TForm("TimerForm", "TimerForm") {
   ApdDialerDialog1.Modem = &ApdModem1;
   ApdModem1.ComPort = &ApdComPort1;
   BindLinkEvents(*this);
+  MediaPlayer1.OnNotify = [this] { MediaPlayer1Notify(); };
 }
 
 TTimerForm::~TTimerForm() = default;

@@ -158,3 +158,6 @@ class TTimerForm : public TForm {
 };
 
 extern TTimerForm* TimerForm;
+
+// Binds the link components' events to the engine form's handlers.
+void BindLinkEvents(TTimerForm& f);

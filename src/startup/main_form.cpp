@@ -23,6 +23,7 @@ TForm1::TForm1()
       BitBtn2(this, "BitBtn2", 80, 112, 65, 25, "Se&tup"),
       BitBtn3(this, "BitBtn3", 152, 112, 65, 25, "&Close", bkClose) {
   SetBorderIcons(biSystemMenu | biMinimize);
+  SetScaled(false);
   SetSize(417, 178);
   SetPosition(poScreenCenter);
   SetColor(clSilver);

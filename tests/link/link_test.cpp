@@ -104,13 +104,21 @@ class LinkTest : public ::testing::Test {
     }
   }
   // Lets the components' timers run (no engine ticks), the far end keeping pace.
+  // Lets the components' own timers and events run in real time; engine ticks stay
+  // in the test's hands (the engine timer is held off meanwhile).
   bool RunUntil(const std::function<bool()>& done, int ms = 5000) {
-    for (int waited = 0; waited < ms; waited += 2) {
-      if (done()) return true;
+    const bool ticking = f->Timer1.Enabled();
+    f->Timer1.SetEnabled(false);
+    bool ok = false;
+    for (int waited = 0; waited < ms && !ok; waited += 2) {
+      ok = done();
+      if (ok) break;
       if (sim_) sim_->Advance(2);
       QTest::qWait(2);
     }
-    return done();
+    ok = ok || done();
+    f->Timer1.SetEnabled(ticking);
+    return ok;
   }
   // Ticks (and the far end) until the engine is idle again.
   void TickUntilIdle(int limit = 20) {

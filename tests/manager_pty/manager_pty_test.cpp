@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/step_table.h"
 #include "engine/timer_form.h"
 #include "platform/os/registry.h"
 #include "platform/ui/application.h"
@@ -70,18 +69,10 @@ bool WaitUntil(const std::function<bool()>& done, int seconds) {
   return true;
 }
 
-// Until the intercom step is built, the idle poll's last target must start the
-// next cycle, as that step does when it has nothing to announce.
-void EnsureIntercomStep() {
-  if (FindEngineStep(400)) return;
-  static const TEngineSteps stand_in{{400, [](TTimerForm& f) { f.EngineState = 110; }}};
-}
-
 std::string StatusOfRoom1() { return ManagerForm->StringGrid1.Cells(2, 1); }
 
 TEST(ManagerPty, ASessionStartedThroughTheDialogRunsAndClosingTheWindowEndsTheLink) {
   EnsureWindows();
-  EnsureIntercomStep();
   SimProgram sim;
   ASSERT_FALSE(sim.Path().empty()) << "velto-sim did not start";
   {

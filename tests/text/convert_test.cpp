@@ -59,4 +59,7 @@ TEST(DateTime, TodayAndNowInTheLocaleFormats) {
   EXPECT_NE(date.find_first_of("0123456789"), std::string::npos);
   // The long time format carries the seconds: two colons in every common locale.
   EXPECT_GE(std::count(time.begin(), time.end(), ':'), 2) << time;
+  // and no time zone.
+  EXPECT_EQ(time.find("UTC"), std::string::npos) << time;
+  EXPECT_EQ(time.find("GMT"), std::string::npos) << time;
 }

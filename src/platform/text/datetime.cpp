@@ -2,11 +2,16 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 
 std::string DateToStrNow() {
   return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
 }
 
 std::string TimeToStrNow() {
-  return QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat).toStdString();
+  // The locale's long time format without its time zone, which the system's long
+  // time format does not carry.
+  QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+  format.remove(QRegularExpression(QStringLiteral("\\s*t+")));
+  return QLocale::system().toString(QTime::currentTime(), format.trimmed()).toStdString();
 }

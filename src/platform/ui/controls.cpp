@@ -354,7 +354,10 @@ void TUpDown::SetPosition(int position) {
   if (associate_) associate_->SetText(std::to_string(position_));
 }
 
-void TUpDown::Click(bool up) { SetPosition(Position() + (up ? 1 : -1)); }
+void TUpDown::Click(bool up) {
+  SetPosition(Position() + (up ? 1 : -1));
+  if (OnClick) OnClick();
+}
 
 // ---- TCheckBox ------------------------------------------------------------
 
@@ -389,7 +392,8 @@ TRadioGroup::TRadioGroup(TControl* parent, const std::string& name, int left, in
     : TControl(parent, name, new QGroupBox(QStr(caption), ParentWidget(parent))), items_(items) {
   auto* box = As<QGroupBox>(native_);
   auto* grid = new QGridLayout(box);
-  grid->setContentsMargins(8, 4, 8, 4);
+  // Short groups (one row under the caption) must still show their buttons.
+  grid->setContentsMargins(8, height < 48 ? 0 : 4, 8, height < 48 ? 0 : 4);
   grid->setSpacing(0);
   const int cols = std::max(1, columns);
   const int rows = (static_cast<int>(items_.size()) + cols - 1) / cols;

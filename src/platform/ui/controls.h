@@ -107,6 +107,8 @@ class TUpDown : public TControl {
   int Position() const;
   void SetPosition(int position);
   void Click(bool up);  // as the operator's press of the up or down button
+  // Runs after a press has stepped the number (also at a limit, where it stays).
+  TNotifyEvent OnClick;
 
  private:
   TEdit* associate_ = nullptr;

@@ -1,0 +1,222 @@
+// Manager firmware download: choosing and opening the image (130), the new
+// generations' program frames (131 to 136) and the old generation's boot loader
+// (140 to 145). Each block of the image is read once, as the transfer goes.
+#include <cstring>
+#include <string>
+
+#include "engine/step_table.h"
+#include "engine/timer_form.h"
+#include "platform/os/file_io.h"
+#include "platform/text/format.h"
+#include "startup/setup_form.h"
+#include "windows/manager_form.h"
+#include "windows/manager_restart.h"
+
+namespace {
+
+constexpr int32_t OldGenerationBelow = 200;
+constexpr int32_t RestartWaitTicks = 300;
+constexpr int32_t BootJumpFrom = 0x400;  // the old boot loader's first kilobyte ends here
+constexpr int32_t BootJumpTo = 0x6000;
+
+struct TImageRow {
+  int32_t first_block;
+  const char* file_name;
+};
+
+// The image of a firmware version; no file name when there is none for it.
+TImageRow ImageRow(int32_t version) {
+  if (version == 500) return {0x8000, "\\VLTMGR.CIM"};
+  if (version >= 600 && version <= 699) return {0x4000, "\\OXUMGR.BIN"};
+  if (version >= 700 && version <= 799) return {0x4000, "\\MGRKXS1.BIN"};
+  if (version >= 800 && version <= 899)
+    return {0x1200, SetupForm->RadioGroup4.ItemIndex() == 0 ? "\\DUVEK.BIN" : "\\OXU.BIN"};
+  if (version >= 900 && version <= 998) return {0x1200, "\\DUVEK1.BIN"};
+  if (version < OldGenerationBelow) return {0x0000, "\\MGRZ7.BIN"};
+  return {0, nullptr};
+}
+
+// The block being sent, held aside: a reply is read over IoBuffer from its first
+// byte and may cover the data area, so a block sent again is put back from here.
+struct TTransfer {
+  bool acknowledged = false;  // the block sent before was acknowledged (or none was sent)
+  bool image_open = false;    // ImageFile is a handle this file opened and has not closed
+  uint8_t data[kFrameDataLength] = {};
+} Transfer;
+
+uint8_t* DataArea(TTimerForm& f) { return f.IoBuffer + kFrameDataOffset; }
+
+void CloseImage(TTimerForm& f) {
+  if (Transfer.image_open) FileClose(f.ImageFile);
+  Transfer.image_open = false;
+}
+
+// The next block from the image after an acknowledgement, else the same block again.
+// A short read leaves the rest of the data area as it was.
+void PrepareBlock(TTimerForm& f) {
+  if (Transfer.acknowledged) {
+    f.BlockBytes = FileRead(f.ImageFile, DataArea(f), kFrameDataLength);
+    std::memcpy(Transfer.data, DataArea(f), kFrameDataLength);
+  } else {
+    std::memcpy(DataArea(f), Transfer.data, kFrameDataLength);
+  }
+  Transfer.acknowledged = false;
+  f.Log(Format("Sending %d bytes to %X", f.BlockBytes, static_cast<unsigned>(f.DownloadAddress)));
+}
+
+// After an acknowledged block: a full one is followed by the next, a short one
+// (or a read error) ends the image.
+void BlockAcknowledged(TTimerForm& f, int32_t next_block, int32_t image_done) {
+  Transfer.acknowledged = true;
+  f.EngineState = f.BlockBytes == kFrameDataLength ? next_block : image_done;
+}
+
+void ShowRestart() {
+  ManagerRestart->Show();
+  ManagerRestart->ProgressBar1.SetPosition(0);
+}
+
+void RestartDone(TTimerForm& f, int32_t next) {
+  f.EngineState = next;
+  ManagerRestart->Hide();
+  ManagerForm->ListBox1.Clear();
+  f.Log("Program Downloaded OK");
+}
+
+// The stop and start frames go to the same address; their data area is sent as it is.
+void SendStopOrStart(TTimerForm& f, uint8_t operation) {
+  const uint16_t address = ProgramStopAddress(f.FirmwareVersion);
+  f.SendProgramFrame(0, operation, static_cast<uint8_t>(address & 0xFF),
+                     static_cast<uint8_t>(address >> 8), kProgramO5StopStart);
+}
+
+void EsDownloadStep(TTimerForm& f) {
+  f.DownloadRequest = 0;
+  f.Action("Loading Manager");
+  CloseImage(f);  // left open by a download that the end of the link broke off
+  const TImageRow row = ImageRow(f.FirmwareVersion);
+  // A name that does not fit ImagePath is not cut (that could name another file):
+  // the lines show it whole and the open fails.
+  std::string path;
+  f.ImagePath[0] = '\0';
+  if (row.file_name) {
+    f.DownloadAddress = row.first_block;
+    path = std::string(SetupForm->Path) + row.file_name;
+    if (path.size() < sizeof f.ImagePath) std::memcpy(f.ImagePath, path.c_str(), path.size() + 1);
+  }
+  f.Log(Format("Opening File: %s", path.c_str()));
+  f.ImageFile = FileOpen(f.ImagePath, fmOpenRead);  // an empty name does not open
+  if (f.ImageFile < 0) {
+    f.Log(Format("File: %s Error", path.c_str()));
+    f.EngineState = esIdle;
+    return;
+  }
+  Transfer.image_open = true;
+  Transfer.acknowledged = true;  // the first block is read, not repeated
+  f.Log(Format("File: %s Open", path.c_str()));
+  f.EngineState = 131;
+}
+
+void EsStopManager(TTimerForm& f) {
+  f.Log("Stopping Manager");
+  f.EngineState = 132;
+  if (f.FirmwareVersion < OldGenerationBelow) {
+    f.EngineState = 140;
+    f.SendBootEnter();
+    return;
+  }
+  SendStopOrStart(f, kProgramOpStopOrBlock);
+}
+
+// A refused stop is sent again without counting a failure.
+void EsWaitStop(TTimerForm& f) {
+  if (!f.WaitForReply(kAnswerLength)) return;
+  f.EngineState = ProgramAnswerAccepted(f.IoBuffer) ? 133 : 131;
+}
+
+void EsSendProgramBlock(TTimerForm& f) {
+  PrepareBlock(f);
+  f.SendProgramFrame(0, kProgramOpStopOrBlock, static_cast<uint8_t>(f.DownloadAddress & 0xFF),
+                     static_cast<uint8_t>((f.DownloadAddress >> 8) & 0xFF), kProgramO5Block);
+  f.EngineState = 134;
+}
+
+// Neither answer resets RetryCount: the timeouts of one download add up.
+void EsWaitProgramBlock(TTimerForm& f) {
+  if (!f.WaitForReply(kAnswerLength)) return;
+  if (!ProgramAnswerAccepted(f.IoBuffer)) {
+    f.EngineState = 133;
+    return;
+  }
+  f.DownloadAddress += kFrameDataLength;
+  BlockAcknowledged(f, 133, 135);
+}
+
+void EsStartManager(TTimerForm& f) {
+  CloseImage(f);
+  f.Log("Starting Manager");
+  SendStopOrStart(f, kProgramOpStart);
+  f.EngineState = 136;
+  ShowRestart();
+  f.RestartTicks = 0;
+}
+
+void EsManagerRestartWait(TTimerForm& f) {
+  ManagerRestart->ProgressBar1.SetPosition(f.RestartTicks / 3);
+  if (++f.RestartTicks > RestartWaitTicks) RestartDone(f, esManagerStart);
+}
+
+// The boot loader erases its program memory after the enter frame and hears
+// nothing meanwhile: wait as long as a reply would be waited for, reading nothing.
+void EsBootPause(TTimerForm& f) {
+  if (f.WaitTicks++ > ReplyTimeoutTicks) f.EngineState = 141;
+}
+
+void EsSendBootBlock(TTimerForm& f) {
+  f.RetryCount = 0;
+  PrepareBlock(f);
+  f.SendBootBlock(static_cast<uint32_t>(f.DownloadAddress));
+  f.EngineState = 142;
+}
+
+void EsWaitBootBlock(TTimerForm& f) {
+  if (!f.WaitForReply(kAnswerLength)) return;
+  if (!BootBlockAnswerAccepted(f.IoBuffer)) {
+    // Also when a timeout of the same tick has stepped back already: 141 resends.
+    f.CommsRetry("timeout");
+    if (f.EngineState != esLinkLost) f.EngineState = 141;
+    return;
+  }
+  f.DownloadAddress += kFrameDataLength;
+  if (f.DownloadAddress == BootJumpFrom) f.DownloadAddress = BootJumpTo;
+  BlockAcknowledged(f, 141, 143);
+}
+
+void EsCloseBootImage(TTimerForm& f) {
+  CloseImage(f);
+  f.EngineState = 144;
+}
+
+void EsBootStart(TTimerForm& f) {
+  f.Log("Starting Z7");
+  ShowRestart();
+  f.SendBootStart();
+  f.RestartTicks = 0;
+  f.DownloadRequest = 0;
+  f.EngineState = 145;
+}
+
+void EsBootRestartWait(TTimerForm& f) {
+  ManagerRestart->ProgressBar1.SetPosition(f.RestartTicks / 3);
+  if (f.RestartTicks++ > RestartWaitTicks) RestartDone(f, esStart);
+}
+
+const TEngineSteps kSteps{
+    {esDownload, &EsDownloadStep}, {131, &EsStopManager},      {132, &EsWaitStop},
+    {133, &EsSendProgramBlock},    {134, &EsWaitProgramBlock}, {135, &EsStartManager},
+    {136, &EsManagerRestartWait},  {140, &EsBootPause},        {141, &EsSendBootBlock},
+    {142, &EsWaitBootBlock},       {143, &EsCloseBootImage},   {144, &EsBootStart},
+    {145, &EsBootRestartWait},
+};
+
+}  // namespace

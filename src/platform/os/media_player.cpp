@@ -1,0 +1,177 @@
+#include "platform/os/media_player.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QObject>
+#include <QSoundEffect>
+#include <QTimer>
+#include <QUrl>
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/os/paths.h"
+#include "platform/text/exceptions.h"
+#include "platform/ui/application.h"
+
+namespace {
+
+uint32_t Le32(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+bool ReadAt(int fd, void* buffer, size_t count, int64_t offset) {
+  return ::pread(fd, buffer, count, offset) == static_cast<ssize_t>(count);
+}
+
+// The playing time a WAV header gives, in ms; 0 when the header is not one. A data
+// chunk that claims more than the file holds counts only what is there.
+int64_t WavDurationMs(int fd, int64_t file_size) {
+  uint8_t riff[12];
+  if (!ReadAt(fd, riff, sizeof riff, 0) || std::memcmp(riff, "RIFF", 4) != 0 ||
+      std::memcmp(riff + 8, "WAVE", 4) != 0) {
+    return 0;
+  }
+  uint32_t byte_rate = 0;
+  int64_t pos = sizeof riff;
+  while (pos + 8 <= file_size) {
+    uint8_t chunk[8];
+    if (!ReadAt(fd, chunk, sizeof chunk, pos)) return 0;
+    const uint32_t length = Le32(chunk + 4);
+    pos += sizeof chunk;
+    if (std::memcmp(chunk, "fmt ", 4) == 0 && length >= 16) {
+      uint8_t format[16];
+      if (!ReadAt(fd, format, sizeof format, pos)) return 0;
+      byte_rate = Le32(format + 8);
+    } else if (std::memcmp(chunk, "data", 4) == 0) {
+      if (byte_rate == 0) return 0;
+      const int64_t bytes = std::min<int64_t>(length, file_size - pos);
+      return bytes * 1000 / byte_rate;
+    }
+    pos += length + (length & 1);  // chunks are padded to an even length
+  }
+  return 0;
+}
+
+[[noreturn]] void CannotOpen(const std::string& name, const std::string& reason) {
+  throw Exception("Cannot open the sound file '" + name + "': " + reason);
+}
+
+}  // namespace
+
+struct TMediaPlayer::Native {
+  // Receives the effect's signals and owns the fallback timer; deleting it
+  // disconnects everything that could still call back into the player.
+  QObject receiver;
+  QTimer* fallback = nullptr;
+  QSoundEffect* effect = nullptr;  // one per open file
+  int64_t duration_ms = 0;
+  bool playing = false;  // a playback whose notification is still to come
+  bool notify = false;   // that playback asked for it
+  bool ended = false;    // a playback has ended since the file was opened
+  uint64_t play_id = 0;
+
+  void StartFallback() {
+    fallback->start(static_cast<int>(std::min<int64_t>(duration_ms + kEndMargin, INT32_MAX)));
+  }
+};
+
+TMediaPlayer::TMediaPlayer() : native_(new Native) {}
+
+TMediaPlayer::~TMediaPlayer() {
+  OnNotify = nullptr;
+  delete native_;  // the receiver goes last: disconnected first, then the effects
+}
+
+void TMediaPlayer::Open() {
+  Close();
+  const std::string path = NativePath(FileName);
+  const int fd = path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) CannotOpen(FileName, std::strerror(path.empty() ? ENOENT : errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    CannotOpen(FileName, "not a file");
+  }
+  native_->duration_ms = WavDurationMs(fd, st.st_size);
+  ::close(fd);
+
+  Native& n = *native_;
+  if (!n.fallback) {
+    n.fallback = new QTimer(&n.receiver);
+    n.fallback->setSingleShot(true);
+    QObject::connect(n.fallback, &QTimer::timeout, &n.receiver, [this] { Finish(nvSuccessful); });
+  }
+  n.effect = new QSoundEffect(&n.receiver);
+  n.ended = false;
+  QSoundEffect* effect = n.effect;
+  QObject::connect(effect, &QSoundEffect::playingChanged, &n.receiver, [this, effect] {
+    if (!effect->isPlaying()) Finish(nvSuccessful);
+  });
+  QObject::connect(effect, &QSoundEffect::statusChanged, &n.receiver, [this, effect] {
+    if (effect->status() == QSoundEffect::Error) {
+      Finish(nvFailure);
+    } else if (effect->status() == QSoundEffect::Ready && native_->playing) {
+      native_->StartFallback();  // the sound can only start once it is loaded
+    }
+  });
+  const std::string absolute = std::filesystem::absolute(path).string();
+  effect->setSource(QUrl::fromLocalFile(QString::fromStdString(absolute)));
+}
+
+void TMediaPlayer::Play() {
+  Native& n = *native_;
+  if (n.playing) Finish(nvSuperseded);  // its handler may have closed the player
+  if (!n.effect) throw Exception("The media player has no file open");
+  n.playing = true;
+  n.notify = Notify;
+  Notify = false;
+  const uint64_t id = ++n.play_id;
+  n.effect->play();
+  if (n.effect->status() == QSoundEffect::Error) {
+    // Failed while loading, before this playback: its notification still comes
+    // from the event loop, as every other does.
+    QTimer::singleShot(0, &n.receiver, [this, id] {
+      if (native_->playing && native_->play_id == id) Finish(nvFailure);
+    });
+    return;
+  }
+  n.StartFallback();
+}
+
+void TMediaPlayer::Close() {
+  Native& n = *native_;
+  QSoundEffect* effect = n.effect;
+  if (!effect) return;
+  // The effect may be the sender of the signal being handled: it goes later, and
+  // nothing it emits reaches the player any more.
+  n.effect = nullptr;
+  QObject::disconnect(effect, nullptr, &n.receiver, nullptr);
+  effect->stop();
+  effect->deleteLater();
+  n.ended = false;
+  Finish(nvAborted);  // last: the handler may open another file
+}
+
+TMPModes TMediaPlayer::Mode() const {
+  if (!native_->effect) return mpNotReady;
+  if (native_->playing) return mpPlaying;
+  return native_->ended ? mpStopped : mpOpen;
+}
+
+void TMediaPlayer::Finish(TMPNotifyValues value) {
+  Native& n = *native_;
+  if (!n.playing) return;
+  n.playing = false;
+  n.ended = true;
+  n.fallback->stop();
+  if (n.effect && n.effect->isPlaying()) n.effect->stop();  // its playingChanged finds nothing
+  if (!n.notify) return;
+  n.notify = false;
+  notify_value_ = value;
+  Application->Guard(OnNotify);
+}

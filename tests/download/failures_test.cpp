@@ -1,0 +1,271 @@
+// A download that cannot start, answers refused or lost, and the end of the link.
+#include <fcntl.h>
+
+#include <set>
+
+#include "download_env.h"
+
+namespace {
+
+using Failures = DownloadTest;
+
+struct MissingCase {
+  const char* name;
+  int32_t firmware;
+  std::string folder;
+  bool file_there;         // OXUMGR.BIN written into the folder
+  std::string logged;      // the path in both lines
+  std::string image_path;  // ImagePath afterwards
+};
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
+
+class ImageNotOpened : public DownloadTest, public ::testing::WithParamInterface<MissingCase> {};
+
+// The engine goes idle with the link open and the timer running; nothing is sent and
+// nothing else is served in that state.
+TEST_P(ImageNotOpened, LogsTheErrorAndGoesIdleOnTheOpenLink) {
+  const MissingCase& c = GetParam();
+  ConnectManager(850);
+  std::snprintf(SetupForm->Path, sizeof SetupForm->Path, "%s", c.folder.c_str());
+  if (c.file_there) {
+    ASSERT_TRUE(ForceDirectories(c.folder));
+    WriteImage("\\OXUMGR.BIN", 300, c.folder);
+  }
+  std::snprintf(TimerForm->ImagePath, sizeof TimerForm->ImagePath, "C:\\Q-Tor\\VLTMGR.CIM");
+  BeginDownload(c.firmware);
+  TimerForm->Timer1.SetEnabled(true);
+  Tick();
+
+  EXPECT_EQ(Log(), (std::vector<std::string>{"File: " + c.logged + " Error",
+                                             "Opening File: " + c.logged}));
+  EXPECT_EQ(TimerForm->EngineState, esIdle);
+  EXPECT_EQ(TimerForm->DownloadRequest, 0);
+  EXPECT_EQ(std::string(TimerForm->ImagePath), c.image_path);
+  EXPECT_EQ(StatusForm->Label3.Caption(), "Loading Manager");
+  EXPECT_TRUE(TimerForm->Timer1.Enabled());
+  EXPECT_TRUE(TimerForm->ApdComPort1.Open());
+  EXPECT_TRUE(frames_.empty());
+
+  TimerForm->CloseRequest = 1;
+  Tick();
+  EXPECT_EQ(TimerForm->EngineState, esIdle);
+  EXPECT_EQ(Log().size(), 2u);
+}
+
+const std::string kLongFolder = std::string(kFolder) + "\\" + std::string(50, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, ImageNotOpened,
+    ::testing::Values(MissingCase{"NoImageFile", 850, kFolder, false, "C:\\Q-Tor\\DUVEK.BIN",
+                                  "C:\\Q-Tor\\DUVEK.BIN"},
+                      MissingCase{"NoImageForVersion501", 501, kFolder, false, "", ""},
+                      MissingCase{"NoImageForVersion599", 599, kFolder, false, "", ""},
+                      MissingCase{"NoImageForVersion250", 250, kFolder, false, "", ""},
+                      MissingCase{"NoImageForVersion999", 999, kFolder, false, "", ""},
+                      // Never cut to fit ImagePath (a cut name could open another file).
+                      MissingCase{"FolderTooLongForImagePath", 650, kLongFolder, true,
+                                  kLongFolder + "\\OXUMGR.BIN", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Failures, MenuCommandAfterAnImageErrorDownloadsOnceTheFileIsThere) {
+  sim::Simulator& sim = ConnectManager(850);
+  BeginDownload(850);
+  Tick();
+  ASSERT_EQ(TimerForm->EngineState, esIdle);
+
+  const std::vector<uint8_t> file = WriteImage("\\DUVEK.BIN", 300);
+  ManagerForm->DownloadProgramtoMAnager1Click();
+  ASSERT_EQ(TimerForm->EngineState, esDownload);
+  TimerForm->Timer1.SetEnabled(false);  // ticked by hand
+  ASSERT_TRUE(RunDownload());
+  ExpectCaptured(sim, file);
+  EXPECT_EQ(TimerForm->EngineState, esManagerStart);
+}
+
+enum class Hit { Refuse, RefuseFlooded, Lose, Answer };
+
+struct RetryCase {
+  const char* name;
+  int32_t firmware;
+  bool at_stop;  // else at the second block
+  Hit hit;
+  std::vector<uint8_t> answer;  // Hit::Answer: what comes in place of the device's answer
+  std::string line;             // the log line of what is sent
+  int sent;                     // how often it is logged
+  std::vector<std::string> retries;
+};
+void PrintTo(const RetryCase& c, std::ostream* os) { *os << c.name; }
+
+class OneBadAnswer : public DownloadTest, public ::testing::WithParamInterface<RetryCase> {};
+
+// One answer refused, lost or odd: what was sent goes again (the same bytes to the
+// same address) and the download still delivers the file.
+TEST_P(OneBadAnswer, SendsAgainAndDeliversTheImage) {
+  const RetryCase& c = GetParam();
+  const bool old = c.firmware < 200;
+  sim::Simulator& sim = ConnectManager(static_cast<uint16_t>(c.firmware));
+  const std::vector<uint8_t> file = WriteImage(old ? "\\MGRZ7.BIN" : "\\DUVEK.BIN", 600);
+  const int32_t second_block = (old ? 0x0000 : 0x1200) + 256;
+  BeginDownload(c.firmware);
+
+  bool hit = false, answer_due = false;
+  ASSERT_TRUE(RunDownload([&] {
+    const int32_t state = TimerForm->EngineState;
+    if (answer_due) {
+      line_->Deliver(c.answer);
+      answer_due = false;
+    }
+    const bool target =
+        c.at_stop ? state == 131
+                  : state == (old ? 141 : 133) && TimerForm->DownloadAddress == second_block;
+    if (hit || !target) return;
+    hit = true;
+    sim::FaultSet& faults = sim.Faults();
+    if (c.hit == Hit::Refuse || c.hit == Hit::RefuseFlooded) faults.corrupt.count = 1;
+    if (c.hit == Hit::RefuseFlooded) faults.flood.count = 1;  // 400 bytes over IoBuffer
+    if (c.hit == Hit::Lose || c.hit == Hit::Answer) faults.silence.count = 1;
+    answer_due = c.hit == Hit::Answer;
+  }));
+
+  int sent = 0;
+  std::vector<std::string> retries;
+  for (const auto& l : log_at_start_) {
+    sent += l == c.line;
+    if (l.rfind("Comms Retry", 0) == 0) retries.push_back(l);
+  }
+  EXPECT_TRUE(hit);
+  EXPECT_EQ(sent, c.sent);
+  EXPECT_EQ(retries, c.retries);
+  ExpectCaptured(sim, file);
+  EXPECT_EQ(sim.Manager().Downloads(), 1);
+}
+
+const std::vector<std::string> kRetry132 = {"Comms Retry    timeout 132"};
+const std::vector<std::string> kRetry134 = {"Comms Retry    timeout 134"};
+const std::vector<std::string> kRetry142 = {"Comms Retry    timeout 142"};
+const char* kSecond = "Sending 256 bytes to 1300";
+const char* kBootSecond = "Sending 256 bytes to 100";
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, OneBadAnswer,
+    ::testing::Values(
+        RetryCase{"StopRefused", 850, true, Hit::Refuse, {}, "Stopping Manager", 2, {}},
+        RetryCase{"StopUnanswered", 850, true, Hit::Lose, {}, "Stopping Manager", 2, kRetry132},
+        RetryCase{"BlockRefused", 850, false, Hit::Refuse, {}, kSecond, 2, {}},
+        RetryCase{"BlockRefusedWithAFloodOverTheData",
+                  850,
+                  false,
+                  Hit::RefuseFlooded,
+                  {},
+                  kSecond,
+                  2,
+                  {}},
+        RetryCase{"BlockAnswerOnlyItsFirstByteCounts",
+                  850,
+                  false,
+                  Hit::Answer,
+                  {0x06, 0x15, 0x15},
+                  kSecond,
+                  1,
+                  {}},
+        RetryCase{"BlockUnanswered", 850, false, Hit::Lose, {}, kSecond, 2, kRetry134},
+        RetryCase{"BootBlockRefused", 150, false, Hit::Refuse, {}, kBootSecond, 2, kRetry142},
+        RetryCase{"BootBlockRefusedWithAFloodOverTheData",
+                  150,
+                  false,
+                  Hit::RefuseFlooded,
+                  {},
+                  kBootSecond,
+                  2,
+                  kRetry142},
+        RetryCase{"BootBlockAnswerLastByteWrong",
+                  150,
+                  false,
+                  Hit::Answer,
+                  {0x06, 0x00, 0x05},
+                  kBootSecond,
+                  2,
+                  kRetry142},
+        RetryCase{"BootBlockUnanswered", 150, false, Hit::Lose, {}, kBootSecond, 2, kRetry142}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A refusal that comes on the tick of the timeout counts twice, and the block still
+// goes again on the next tick: the second step back does not land in the pause.
+TEST_F(Failures, BootRefusalOnTheTimeoutTickSendsTheBlockAgainAtOnce) {
+  sim::Simulator& sim = ConnectManager(150);
+  const std::vector<uint8_t> file = WriteImage("\\MGRZ7.BIN", 600);
+  BeginDownload(150);
+  bool lost = false, refused = false;
+  ASSERT_TRUE(RunDownload([&] {
+    const int32_t state = TimerForm->EngineState;
+    if (state == 141 && TimerForm->DownloadAddress == 0x100 && !lost) {
+      sim.Faults().silence.count = 1;
+      lost = true;
+    }
+    if (state == 142 && lost && !refused && TimerForm->WaitTicks == ReplyTimeoutTicks + 1) {
+      line_->Deliver(std::vector<uint8_t>{0x15, 0x00, 0x15});
+      refused = true;
+    }
+  }));
+  EXPECT_TRUE(refused);
+  // The second count logs the state that the first stepped back to.
+  const auto timeout =
+      std::find(log_at_start_.begin(), log_at_start_.end(), "Comms Retry    timeout 142");
+  ASSERT_NE(timeout, log_at_start_.begin());
+  EXPECT_EQ(*(timeout - 1), "Comms Retry    timeout 141");
+  EXPECT_EQ(ticks_[140], 102);
+  ExpectCaptured(sim, file);
+}
+
+// No answer of the download resets the failure count. The image that the end of the
+// link left open is closed by the next download.
+TEST_F(Failures, NineTimeoutsOverOneDownloadEndTheLinkThoughBlocksBetweenWereAcknowledged) {
+  sim::Simulator& sim = ConnectManager(850);
+  const std::vector<uint8_t> file = WriteImage("\\DUVEK.BIN", 12 * 256);
+  BeginDownload(850);
+  std::set<int32_t> lost;
+  ASSERT_TRUE(RunDownload([&] {
+    if (TimerForm->EngineState == 133 && lost.size() < 9 &&
+        lost.insert(TimerForm->DownloadAddress).second) {
+      sim.Faults().silence.count = 1;
+    }
+  }));
+
+  EXPECT_EQ(LogCount("Comms Retry    timeout 134"), 9);
+  EXPECT_EQ(TimerForm->DownloadAddress, 0x1200 + 8 * 256);
+  ASSERT_TRUE(RunUntil([] { return TimerForm->EngineState == esIdle; }));
+  ASSERT_EQ(Application->Boxes.size(), 1u);
+  EXPECT_EQ(Application->Boxes[0].Text, "Lost Connection");
+  EXPECT_TRUE(sim.Manager().ProgramStopped());
+  const int left_open = TimerForm->ImageFile;
+  EXPECT_NE(fcntl(left_open, F_GETFD), -1);
+
+  TimerForm->ApdComPort1.SetOpen(true);
+  TimerForm->RetryCount = 0;
+  BeginDownload(850);
+  ASSERT_TRUE(RunDownload());
+  EXPECT_EQ(TimerForm->EngineState, esManagerStart);
+  ExpectCaptured(sim, file);
+  EXPECT_EQ(fcntl(left_open, F_GETFD), -1);
+}
+
+// Each boot block resets the count, so only a close request ends the refusals.
+TEST_F(Failures, BootBlockRefusedOverAndOverIsSentAgainUntilACloseRequest) {
+  sim::Simulator& sim = ConnectManager(150);
+  WriteImage("\\MGRZ7.BIN", 600);
+  BeginDownload(150);
+  sim.Faults().corrupt.count = -1;
+  ASSERT_TRUE(RunUntil([] { return LogCount("Comms Retry    timeout 142") == 12; }, 2000));
+  EXPECT_TRUE(InDownload(TimerForm->EngineState));
+  EXPECT_LE(TimerForm->RetryCount, 1);
+  EXPECT_GE(LogCount("Sending 256 bytes to 0"), 12);
+  EXPECT_TRUE(Application->Boxes.empty());
+
+  TimerForm->CloseRequest = 1;
+  ASSERT_TRUE(RunUntil([] { return TimerForm->EngineState == esIdle; }));
+  ASSERT_EQ(Application->Boxes.size(), 1u);
+  EXPECT_EQ(Application->Boxes[0].Text, "Lost Connection");
+  EXPECT_TRUE(sim.Manager().InBootLoader());
+}
+
+}  // namespace

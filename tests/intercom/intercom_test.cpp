@@ -1,0 +1,421 @@
+// Intercom announcements against the simulated Manager, with real WAV files in the
+// working folder: the version gate, which rooms and which file, the pause before
+// the message, the off command after the player's notification, a missing file,
+// and unanswered commands.
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "manager_mode/manager_env.h"
+#include "media_player/wav_file.h"
+#include "platform/os/paths.h"
+#include "platform/os/registry.h"
+
+namespace {
+
+constexpr int32_t btIntercom = 18;
+constexpr const char* kFolder = "C:\\Q-Tor";
+
+// Where a room's session stands when the engine first reads it.
+enum class Phase { Ready, Delay, On, Fan, Dirty };
+
+struct RoomAt {
+  int room;
+  Phase phase;
+  uint8_t type = btIntercom;
+};
+
+class IntercomTest : public ManagerModeTest {
+ protected:
+  void SetUp() override {
+    ManagerModeTest::SetUp();
+    ASSERT_TRUE(TimerForm->MediaPlayer1.OnNotify)
+        << "MediaPlayer1.OnNotify is not bound to MediaPlayer1Notify";
+    TTimerForm& f = *TimerForm;
+    f.IntercomBusy = f.IntercomRoom = 0;
+    f.PlaybackDone = 0;
+    folder_ = NativePath(kFolder);
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_);
+    std::snprintf(SetupForm->Path, sizeof SetupForm->Path, "%s", kFolder);
+    SetupForm->Before = SetupForm->After = imOff;
+    config_.ClearBeds();
+  }
+
+  void TearDown() override {
+    TimerForm->MediaPlayer1.Close();
+    ManagerModeTest::TearDown();
+  }
+
+  void Sound(const std::string& name) { WriteWav(folder_ + "/" + name, 20); }
+
+  // The simulator with these rooms' beds (and config_), their sessions, the options
+  // and the sound files, then a session start up to its first idle poll.
+  void Start(const std::vector<RoomAt>& rooms, uint8_t before, uint8_t after,
+             const std::vector<std::string>& sounds) {
+    for (const RoomAt& r : rooms) config_.SetBeds(r.room, r.room, sim::TimerSpec{true, r.type});
+    Connect(config_);
+    for (const RoomAt& r : rooms) Put(r.room, r.phase);
+    SetupForm->Before = before;
+    SetupForm->After = after;
+    for (const std::string& name : sounds) Sound(name);
+    StartSession();
+  }
+  // The usual announcement: room 3 in its delay, one message for all rooms.
+  void StartRoom3() { Start({{3, Phase::Delay}}, imAllRooms, imOff, {"BeforeALL.wav"}); }
+
+  void Put(int room, Phase phase) {
+    sim::Simulator& s = sim_->Sim();
+    sim::SessionTiming timing{3600, 3600, 10};
+    if (phase == Phase::Dirty) timing.fan_seconds = 0;
+    const sim::Nanos minute = 60 * sim::kNsPerSecond;
+    // A one-minute session started earlier has reached its fan or dirty time now.
+    if (phase == Phase::Delay) s.Timer(room).Start(s.Now(), 20, smLampsOn, 10, 0, timing);
+    if (phase == Phase::On) s.Timer(room).Start(s.Now(), 20, smLampsOn, 0, 0, timing);
+    if (phase == Phase::Fan || phase == Phase::Dirty)
+      s.Timer(room).Start(s.Now() - minute - sim::kNsPerSecond, 1, smLampsOn, 0, 0, timing);
+  }
+
+  static bool Playing() { return TimerForm->MediaPlayer1.Mode() == mpPlaying; }
+  // Runs until a message plays; its file, or "" when none did within the bound.
+  std::string NextMessage(int max_ticks = 300) {
+    if (!RunUntil(Playing, max_ticks)) return "";
+    return TimerForm->MediaPlayer1.FileName;
+  }
+  // The end of the message as the player reports it (a stop raises the notification).
+  static void EndMessage() { TimerForm->MediaPlayer1.Close(); }
+  // Ends the message, runs through the off command and then one intercom step.
+  void EndAndRunTheNextIntercomStep() {
+    EndMessage();
+    ASSERT_TRUE(RunUntil([] { return TimerForm->EngineState == 405; }));
+    ASSERT_TRUE(RunUntil([] { return TimerForm->EngineState == 400; }));
+    Tick();
+  }
+
+  // What the Manager heard of the intercom: "3 on", "3 off", ...
+  std::vector<std::string> Heard() const {
+    std::vector<std::string> heard;
+    for (const auto& e : sim_->Sim().Manager().IntercomEvents())
+      heard.push_back(Format("%d %s", e.room, e.op2 ? "on" : "off"));
+    return heard;
+  }
+  int StatusReads() const {
+    int n = 0;
+    for (const auto& w : wire_) n += w == "read B184";
+    return n;
+  }
+
+  std::string folder_;
+  sim::SimConfig config_;
+};
+
+// ---------------------------------------------------------------------------
+
+struct GateCase {
+  const char* name;
+  uint16_t firmware, application;
+  bool announced;
+};
+void PrintTo(const GateCase& c, std::ostream* os) { *os << c.name; }
+
+class Gate : public IntercomTest, public ::testing::WithParamInterface<GateCase> {};
+
+TEST_P(Gate, OnlyManagersBelow900WithApplication220OrLaterAnnounce) {
+  const GateCase& c = GetParam();
+  config_.manager.firmware = c.firmware;
+  config_.manager.application = c.application;
+  StartRoom3();
+
+  EXPECT_EQ(NextMessage(60) == "C:\\Q-Tor\\BeforeALL.wav", c.announced);
+  EXPECT_EQ(Heard(), c.announced ? std::vector<std::string>{"3 on"} : std::vector<std::string>{});
+  // Gated or not, the poll cycle goes on.
+  EXPECT_TRUE(RunUntil([&] { return StatusReads() >= 4; }, 60));
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, Gate,
+                         ::testing::Values(GateCase{"Firmware900", 900, 220, false},
+                                           GateCase{"Application219", 850, 219, false},
+                                           GateCase{"Firmware899Application220", 899, 220, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+
+// One announcement from the scan to the off command, tick by tick.
+TEST_F(IntercomTest, AnAnnouncementSwitchesTheChannelOnPlaysAndSwitchesItOffAfterTheEnd) {
+  TTimerForm& f = *TimerForm;
+  StartRoom3();
+
+  Tick();  // the idle poll
+  ASSERT_EQ(f.EngineState, 400);
+  Tick();
+  EXPECT_EQ(f.EngineState, 401);
+  EXPECT_EQ(f.IntercomRoom, 3);
+  Tick();
+  EXPECT_EQ(f.EngineState, 402);
+  EXPECT_EQ(f.IntercomBusy, 1);
+  EXPECT_EQ(StatusForm->Label3.Caption(), "Sending Intercom On Command");
+  EXPECT_EQ(wire_.back(), "cmd 43 3 2 128 0 0");
+  f.RetryCount = 3;
+  Tick();  // the answer
+  EXPECT_EQ(f.EngineState, 403);
+  EXPECT_EQ(StatusForm->Label3.Caption(), "Waiting for Response");
+  EXPECT_EQ(f.RetryCount, 0);
+  EXPECT_TRUE(sim_->Sim().Manager().IntercomOn(3));
+
+  // Four ticks of pause, the message on the fifth.
+  for (int pause = 1; pause <= 4; ++pause) {
+    Tick();
+    EXPECT_EQ(f.EngineState, 403) << pause;
+    EXPECT_FALSE(Playing()) << pause;
+  }
+  Tick();
+  EXPECT_TRUE(Playing());
+  EXPECT_EQ(f.MediaPlayer1.FileName, "C:\\Q-Tor\\BeforeALL.wav");
+  EXPECT_EQ(f.EngineState, 110);
+  EXPECT_EQ(f.IntercomBusy, 6);
+
+  // While it plays, the intercom steps pass without a command.
+  ASSERT_TRUE(RunUntil([&] { return StatusReads() >= 4; }));
+  EXPECT_EQ(Heard(), std::vector<std::string>{"3 on"});
+  EXPECT_EQ(f.IntercomBusy, 6);
+
+  // The notification only marks the end; the next intercom step acts on it.
+  RunUntil([&] { return f.EngineState == 111; });
+  EndMessage();
+  EXPECT_EQ(f.PlaybackDone, 1);
+  EXPECT_EQ(f.EngineState, 111);
+  ASSERT_TRUE(RunUntil([&] { return f.EngineState == 400; }));
+  Tick();
+  EXPECT_EQ(f.EngineState, 404);
+  Tick();
+  EXPECT_EQ(f.EngineState, 405);
+  EXPECT_EQ(StatusForm->Label3.Caption(), "Sending Off Command");
+  EXPECT_EQ(wire_.back(), "cmd 43 3 0 128 0 0");
+  EXPECT_EQ(f.PlaybackDone, 0);
+  EXPECT_EQ(f.IntercomBusy, 0);
+  f.RetryCount = 2;
+  Tick();
+  EXPECT_EQ(f.EngineState, 110);
+  EXPECT_EQ(f.RetryCount, 0);
+  EXPECT_EQ(Heard(), (std::vector<std::string>{"3 on", "3 off"}));
+  EXPECT_FALSE(sim_->Sim().Manager().IntercomOn(3));
+}
+
+// ---------------------------------------------------------------------------
+
+struct ModeCase {
+  const char* name;
+  uint8_t type;
+  Phase phase;
+  uint8_t before, after;
+  const char* message;  // nullptr: the room is not announced
+};
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << c.name; }
+
+class Modes : public IntercomTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(Modes, TheRoomsStatusAndTheOptionsChooseTheMessage) {
+  const ModeCase& c = GetParam();
+  Start({{12, c.phase, c.type}}, c.before, c.after,
+        {"BeforeALL.wav", "AfterALL.wav", "Before12.wav", "After12.wav"});
+
+  const std::string played = NextMessage(80);
+  if (c.message) {
+    EXPECT_EQ(played, std::string(kFolder) + "\\" + c.message);
+    EXPECT_EQ(Heard(), std::vector<std::string>{"12 on"});
+  } else {
+    EXPECT_EQ(played, "");
+    EXPECT_EQ(Heard(), std::vector<std::string>{});
+    EXPECT_EQ(TimerForm->IntercomRoom, 0);
+  }
+}
+
+using P = Phase;
+INSTANTIATE_TEST_SUITE_P(
+    Options, Modes,
+    ::testing::Values(ModeCase{"DelaySameFile", 18, P::Delay, 1, 0, "BeforeALL.wav"},
+                      ModeCase{"DelayPerRoom", 18, P::Delay, 2, 0, "Before12.wav"},
+                      ModeCase{"DelayAnyOtherValueIsSameFile", 18, P::Delay, 7, 0, "BeforeALL.wav"},
+                      ModeCase{"DelayOff", 18, P::Delay, 0, 2, nullptr},
+                      ModeCase{"FanSameFile", 18, P::Fan, 0, 1, "AfterALL.wav"},
+                      ModeCase{"FanPerRoom", 18, P::Fan, 0, 2, "After12.wav"},
+                      ModeCase{"DirtyPerRoom", 18, P::Dirty, 2, 2, "After12.wav"},
+                      ModeCase{"DirtyOff", 18, P::Dirty, 2, 0, nullptr},
+                      ModeCase{"SessionOnIsNot", 18, P::On, 2, 2, nullptr},
+                      ModeCase{"OtherTypeIsNot", 10, P::Delay, 2, 2, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+
+// Room 3 in its delay, room 10 in cool-down: each in turn, one at a time, then a
+// step that finds nothing, then room 3 again.
+TEST_F(IntercomTest, TheScanTakesTheRoomsInOrderAndStartsAgainAfterAnEmptyStep) {
+  TTimerForm& f = *TimerForm;
+  Start({{3, Phase::Delay}, {5, Phase::Delay, 10}, {10, Phase::Fan}}, imAllRooms, imPerRoom,
+        {"BeforeALL.wav", "After10.wav"});
+
+  EXPECT_EQ(NextMessage(), "C:\\Q-Tor\\BeforeALL.wav");
+  EndMessage();
+  EXPECT_EQ(NextMessage(), "C:\\Q-Tor\\After10.wav");
+  EXPECT_EQ(Heard(), (std::vector<std::string>{"3 on", "3 off", "10 on"}));
+  EndAndRunTheNextIntercomStep();
+  EXPECT_EQ(f.EngineState, 110);
+  EXPECT_EQ(f.IntercomRoom, 0);
+
+  EXPECT_EQ(NextMessage(), "C:\\Q-Tor\\BeforeALL.wav");
+  EXPECT_EQ(Heard(), (std::vector<std::string>{"3 on", "3 off", "10 on", "10 off", "3 on"}));
+}
+
+TEST_F(IntercomTest, AfterRoom64TheNextStepFindsNothingAndStartsFromTheTop) {
+  TTimerForm& f = *TimerForm;
+  Start({{64, Phase::Dirty}}, imOff, imPerRoom, {"After64.wav"});
+
+  EXPECT_EQ(NextMessage(), "C:\\Q-Tor\\After64.wav");
+  EndAndRunTheNextIntercomStep();
+  EXPECT_EQ(f.IntercomRoom, 0);
+  EXPECT_EQ(f.EngineState, 110);
+  EXPECT_EQ(NextMessage(), "C:\\Q-Tor\\After64.wav");
+}
+
+// ---------------------------------------------------------------------------
+
+TEST_F(IntercomTest, AMissingFileDisablesTheIntercomForTheRunWithOneBox) {
+  TTimerForm& f = *TimerForm;
+  {
+    TRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    reg.OpenKey(kConfigKey, true);
+    reg.WriteInteger("Before", imPerRoom);
+    reg.CloseKey();
+  }
+  // The ticks that run while the box is open carry on from the off command.
+  std::vector<int32_t> states_under_box;
+  Application->BoxScript = [&](const TBoxRecord&) {
+    EXPECT_EQ(SetupForm->Before, imOff);
+    EXPECT_EQ(SetupForm->After, imOff);
+    for (int i = 0; i < 3; ++i) {
+      states_under_box.push_back(f.EngineState);
+      Tick();
+    }
+    return IDOK;
+  };
+  Start({{7, Phase::Delay}, {9, Phase::Fan}}, imPerRoom, imAllRooms, {"AfterALL.wav"});
+
+  ASSERT_TRUE(RunUntil([] { return !Application->Boxes.empty(); }));
+  ASSERT_EQ(Application->Boxes.size(), 1u);
+  const TBoxRecord& box = Application->Boxes[0];
+  EXPECT_EQ(box.Text, "Sound File C:\\Q-Tor\\Before7.wav does NOT Exist!  Intercom Disabled");
+  EXPECT_EQ(box.Caption, Application->Title());
+  EXPECT_EQ(box.Flags, MB_OK);
+  EXPECT_EQ(states_under_box, (std::vector<int32_t>{404, 405, 110}));
+  EXPECT_FALSE(Playing());
+
+  // Room 9 would be next: nothing more is announced, and no box comes again.
+  ASSERT_TRUE(RunUntil([&] { return StatusReads() >= 6; }));
+  EXPECT_EQ(Heard(), (std::vector<std::string>{"7 on", "7 off"}));
+  EXPECT_EQ(Application->Boxes.size(), 1u);
+  TRegistry reg;
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  reg.OpenKeyReadOnly(kConfigKey);
+  EXPECT_EQ(reg.ReadInteger("Before"), imPerRoom);  // the stored setting is kept
+
+  // Loaded again (Start or Setup), the options announce again, from the top.
+  SetupForm->Before = imPerRoom;
+  SetupForm->After = imAllRooms;
+  Sound("Before7.wav");
+  EXPECT_EQ(NextMessage(), "C:\\Q-Tor\\Before7.wav");
+}
+
+// A file that is there but that the player cannot open: the failure is logged and
+// the channel switched off at once; the intercom stays on for the next rooms.
+TEST_F(IntercomTest, ASoundFileThePlayerCannotOpenIsLoggedAndEndsTheAnnouncement) {
+  ASSERT_EQ(mkfifo((folder_ + "/Before3.wav").c_str(), 0600), 0);
+  Start({{3, Phase::Delay}, {4, Phase::Delay}}, imPerRoom, imOff, {"Before4.wav"});
+
+  EXPECT_EQ(NextMessage(), "C:\\Q-Tor\\Before4.wav");
+  EXPECT_EQ(Heard(), (std::vector<std::string>{"3 on", "3 off", "4 on"}));
+  EXPECT_EQ(LogCount("Cannot open the sound file 'C:\\Q-Tor\\Before3.wav': not a file"), 1);
+  EXPECT_TRUE(Application->Boxes.empty());
+}
+
+// ---------------------------------------------------------------------------
+
+struct LostAnswerCase {
+  const char* name;
+  int32_t send_state;  // the state whose command goes unanswered once
+  const char* command;
+};
+void PrintTo(const LostAnswerCase& c, std::ostream* os) { *os << c.name; }
+
+class LostAnswer : public IntercomTest, public ::testing::WithParamInterface<LostAnswerCase> {};
+
+TEST_P(LostAnswer, IsATimeoutAndTheCommandGoesAgain) {
+  const LostAnswerCase& c = GetParam();
+  TTimerForm& f = *TimerForm;
+  StartRoom3();
+  if (c.send_state == 404) {
+    ASSERT_NE(NextMessage(), "");
+    EndMessage();
+  }
+  ASSERT_TRUE(RunUntil([&] { return f.EngineState == c.send_state; }));
+  sim_->Sim().Faults().silence.count = 1;
+  const int32_t wait_state = c.send_state + 1;
+  Tick();
+  for (int i = 0; i < 101; ++i) {
+    Tick();
+    ASSERT_EQ(f.EngineState, wait_state) << i;
+  }
+  Tick();  // the 102nd
+  EXPECT_EQ(f.EngineState, c.send_state);
+  EXPECT_EQ(Log().front(), Format("Comms Retry %10s %3d", "timeout", wait_state));
+  EXPECT_EQ(f.RetryCount, 1);
+  Tick();
+  EXPECT_EQ(wire_.back(), c.command);
+  Tick();
+  EXPECT_EQ(f.EngineState, c.send_state == 401 ? 403 : 110);
+  EXPECT_EQ(f.RetryCount, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, LostAnswer,
+                         ::testing::Values(LostAnswerCase{"On", 401, "cmd 43 3 2 128 0 0"},
+                                           LostAnswerCase{"Off", 404, "cmd 43 3 0 128 0 0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------
+
+// The announcement fields outlive a connection: what the last one left is finished
+// at the first intercom step of the next, before any new scan.
+TEST_F(IntercomTest, AMessagePlayingWhenTheLinkEndedIsSwitchedOffByTheNextConnection) {
+  TTimerForm& f = *TimerForm;
+  Start({{3, Phase::Delay}, {5, Phase::Ready}}, imAllRooms, imOff, {"BeforeALL.wav"});
+  ASSERT_NE(NextMessage(), "");
+  EndMessage();  // the end comes while the next connection starts
+  Put(5, Phase::Delay);
+
+  f.EngineState = esManagerStart;
+  StartSession();
+  Tick(3);  // the idle poll, the intercom step, the off command
+  EXPECT_EQ(wire_.back(), "cmd 43 3 0 128 0 0");
+  ASSERT_TRUE(RunUntil([&] { return f.EngineState == 110; }));
+  EXPECT_EQ(NextMessage(), "C:\\Q-Tor\\BeforeALL.wav");
+  EXPECT_EQ(Heard(), (std::vector<std::string>{"3 on", "3 off", "5 on"}));
+}
+
+// Cut off before its message played, an announcement has no notification to come:
+// the next connection switches its channel off and the scan goes on.
+TEST_F(IntercomTest, AnAnnouncementCutOffBeforeItsMessageIsSwitchedOffByTheNextConnection) {
+  TTimerForm& f = *TimerForm;
+  StartRoom3();
+  ASSERT_TRUE(RunUntil([&] { return f.EngineState == 403; }));
+  Tick(2);  // into the pause
+
+  f.EngineState = esManagerStart;
+  StartSession();
+  Tick(3);  // the idle poll, the intercom step, the off command
+  EXPECT_EQ(wire_.back(), "cmd 43 3 0 128 0 0");
+  EXPECT_EQ(f.IntercomBusy, 0);
+  EXPECT_FALSE(Playing());
+  EXPECT_EQ(NextMessage(), "C:\\Q-Tor\\BeforeALL.wav");
+}
+
+}  // namespace
