@@ -2,6 +2,8 @@
 // room grid (Manager use) and by a direct-access opener (direct use).
 #include <gtest/gtest.h>
 
+#include "platform/os/beep.h"
+
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -124,6 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "27 6 20 37 0 0", "Start Session in Room 6 for 20 minutes "},
         StartCase{"IrLampRoom", 8, 45, 0, 30, 0, 2, "10", false, true, true, "27 8 10 52 2 0",
                   "Start Session in Room 8 for 10 minutes "},
+        // A start mode of 7 from the store: 7 + optHasMinutes, not 7 | optHasMinutes
+        StartCase{"OutOfRangeStartModeIsAdded", 6, 36, 0, 30, 7, 0, "20", false, false, false,
+                  "27 6 20 11 0 0", "Start Session in Room 6 for 20 minutes "},
         // StartMode 2 + optFacialRoom = 0x82
         StartCase{"FacialRoomUseFacial", 2, 10, 1, 30, 2, 0, "20", true, false, false,
                   "42 2 20 130 0 0", "Start Session in Room 2 for 20 minutes "},
@@ -260,6 +265,15 @@ TEST_F(SessionDialogs, DirectUseOnlyAnswers) {
   ClickRoom(4, [](TForm&) { StartSessionForm->BitBtn1.Click(); });
   EXPECT_FALSE(StartSessionForm->Edit1.ReadOnly());
   EXPECT_EQ(SlotText(4), "30 4 30 0 0 0");
+}
+
+TEST_F(SessionDialogs, EveryShowingBeepsOnce) {
+  Application->ModalScript = [](TForm&) { return mrNo; };
+  const int before = MessageBeepCount();
+  StartSessionForm->ShowModal();
+  StartSessionForm->ShowModal();
+  CancelSessionForm->ShowModal();
+  EXPECT_EQ(MessageBeepCount() - before, 3);
 }
 
 TEST_F(SessionDialogs, Screenshots) {

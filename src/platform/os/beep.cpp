@@ -2,4 +2,13 @@
 
 #include <QApplication>
 
-void MessageBeep(unsigned) { QApplication::beep(); }
+namespace {
+int beeps = 0;
+}
+
+void MessageBeep(unsigned) {
+  ++beeps;
+  QApplication::beep();
+}
+
+int MessageBeepCount() { return beeps; }

@@ -111,7 +111,10 @@ void TForm::SetBorderIcons(unsigned icons) {
   if (visible) w->show();
 }
 
-void TForm::SetPosition(TPosition position) { position_ = position; }
+void TForm::SetPosition(TPosition position) {
+  position_ = position;
+  if (position == poScreenCenter) centred_ = false;  // centred again at the next showing
+}
 
 void ApplyFontDensity(QWidget* w, bool fixed_pixels);  // controls.cpp
 
