@@ -44,7 +44,13 @@ void TManagerForm::DownloadProgramtoMAnager1Click() {
 void TManagerForm::EditManagerSetup1Click() {
   ManagerParamsForm->SetTop(Top());
   ManagerParamsForm->SetLeft(Left() + Width() + 2);
-  if (Screen->Width() < NarrowScreenWidth) ManagerParamsForm->SetPosition(poScreenCenter);
+  if (Screen->Width() < NarrowScreenWidth) {
+    ManagerParamsForm->SetPosition(poScreenCenter);
+    // Placed by code, the list is no longer centred when shown (nor at all while it is
+    // already shown): centre it here.
+    ManagerParamsForm->SetLeft((Screen->Width() - ManagerParamsForm->Width()) / 2);
+    ManagerParamsForm->SetTop((Screen->Height() - ManagerParamsForm->Height()) / 2);
+  }
   ManagerParamsForm->Show();
   TimerForm->ManagerParamsRequest = 1;
   ListBox1.Insert(0, "Edit Manager Params");
@@ -75,7 +81,7 @@ void TManagerForm::UploadParamatersfromBeds1Click() {
 // cancel dialog. The dialogs queue and log; their result is not needed here.
 void TManagerForm::StringGrid1Click() {
   const int r = StringGrid1.Row();
-  if (r < 1 || r > RoomCount) return;
+  if (r < 1 || r > RoomCount) return;  // only a room's row opens anything
   const int32_t type = TimerForm->BedType[r];
   StartSessionForm->CheckBox1.SetVisible(TimerForm->BedFacial[r] != 0);
   StartSessionForm->CheckBox2.SetVisible(LampOptionType(type));

@@ -62,19 +62,20 @@ void TStartSessionForm::BitBtn1Click() {
   slot.Op1 = static_cast<uint8_t>(room);
   slot.Op2 = static_cast<uint8_t>(minutes);
   const bool lampOptions = CheckBox2.Visible();
+  // The option bits are added to the start mode, also to one out of range.
   uint8_t op3 = SetupForm->StartMode;
   if (lampOptions) {
-    if (CheckBox2.Checked()) op3 |= optRed;
-    if (CheckBox3.Checked()) op3 |= optIr;
-    if (CheckBox1.Checked()) op3 |= optFacial;
-    if (minutes != 0) op3 |= optHasMinutes;
+    if (CheckBox2.Checked()) op3 += optRed;
+    if (CheckBox3.Checked()) op3 += optIr;
+    if (CheckBox1.Checked()) op3 += optFacial;
+    if (minutes != 0) op3 += optHasMinutes;
   }
   slot.Op3 = op3;
   slot.Op4 = SetupForm->Delay;
   slot.Op5 = 0;
   ManagerForm->ListBox1.Insert(0, Format("Start Session in Room %d for %d minutes ", room, minutes));
   if (TimerForm->BedFacial[room] != 0) {
-    if (CheckBox1.Checked()) slot.Op3 |= optFacialRoom;
+    if (CheckBox1.Checked()) slot.Op3 += optFacialRoom;
     slot.Code = cmdStartSessionFacial;
   } else if (lampOptions) {
     slot.Code = cmdStartSessionOptions;

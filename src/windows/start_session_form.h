@@ -28,5 +28,6 @@ extern TStartSessionForm* StartSessionForm;
 
 // Both session dialogs learn their use from the room edit, which every opener sets:
 // editable in Manager use, read-only in direct use (whose opener acts on the
-// answer itself). Returns the room of a Manager-use Yes (1 to 64), else 0.
+// answer itself). Returns the room of a Manager-use Yes (1 to 64), else 0; a room
+// outside 1 to 64 is refused without telling the operator.
 int ManagerUseRoom(const TEdit& roomEdit);

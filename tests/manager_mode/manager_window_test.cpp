@@ -41,6 +41,20 @@ TEST_F(ManagerWindow, EditManagerSetupPlacesTheListBesideTheWindowOrCentred) {
   EXPECT_EQ(ManagerParamsForm->Left(), 10 + ManagerForm->Width() + 2);
   EXPECT_EQ(TimerForm->ManagerParamsRequest, 1);
   EXPECT_EQ(Log(), (std::vector<std::string>{"Edit Manager Params", "Edit Manager Params"}));
+
+  // A narrow screen: centred, also when the list is shown already.
+  Screen->WidthOverride = 800;
+  const int centre_left = (800 - ManagerParamsForm->Width()) / 2;
+  const int centre_top = (Screen->Height() - ManagerParamsForm->Height()) / 2;
+  ManagerForm->EditManagerSetup1.Click();
+  EXPECT_EQ(ManagerParamsForm->Left(), centre_left);
+  EXPECT_EQ(ManagerParamsForm->Top(), centre_top);
+  ManagerParamsForm->Hide();
+  ManagerParamsForm->SetLeft(500);
+  ManagerForm->EditManagerSetup1.Click();
+  EXPECT_TRUE(ManagerParamsForm->IsVisible());
+  EXPECT_EQ(ManagerParamsForm->Left(), centre_left);
+  EXPECT_EQ(ManagerParamsForm->Top(), centre_top);
   ManagerParamsForm->Hide();
   ManagerForm->Hide();
 }
