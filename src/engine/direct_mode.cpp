@@ -94,6 +94,8 @@ void EsResetDirectRequests(TTimerForm& f) {
 
 void EsRequestTimerId(TTimerForm& f) { SendToBed(f, "Requesting Timer id", tcTimerId, 0, 0, 0); }
 
+// The id and time/status waits add 1 to the state, also to one that a timeout
+// counted on the reply's own tick has stepped back; the later waits assign 303.
 void EsWaitTimerId(TTimerForm& f) {
   if (!TimerReplyRead(f, "Waiting for ID")) return;
   f.DirectVersion = Answer(f, 0);

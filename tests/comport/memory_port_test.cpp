@@ -74,6 +74,9 @@ TEST(ComPortMemoryLine, ComNumberResolvesThroughTheSerialMapAndMovesAnOpenPort) 
   EXPECT_EQ(line->OpenCount, 2);
   EXPECT_EQ(line->OpenedPath, ComPortDevicePath(4));
   EXPECT_TRUE(port.Open());
+  port.SetComNumber(0);  // the modem call: no COM port to move to, the port just closes
+  EXPECT_FALSE(port.Open());
+  EXPECT_EQ(line->OpenCount, 2);
 }
 
 TEST(ComPortMemoryLine, DroppedLineClosesThePortAndTellsTheListeners) {

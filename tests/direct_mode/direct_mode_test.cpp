@@ -103,12 +103,64 @@ INSTANTIATE_TEST_SUITE_P(
                                  "Session Time: 02:15"},
                       DecodeCase{"StatusWithoutTopBit", 304, 0, 0x83, 0,
                                  [] { return VeltoDirect->Label3.Caption(); }, "Status: ON"},
+                      DecodeCase{"StatusReady", 304, 0, 0, 0,
+                                 [] { return VeltoDirect->Label3.Caption(); }, "Status: Ready"},
+                      DecodeCase{"StatusDelay", 304, 0, 1, 0,
+                                 [] { return VeltoDirect->Label3.Caption(); }, "Status: Delay"},
+                      DecodeCase{"StatusPause", 304, 0, 2, 0,
+                                 [] { return VeltoDirect->Label3.Caption(); }, "Status: Pause"},
+                      DecodeCase{"StatusDirty", 304, 0, 4, 0,
+                                 [] { return VeltoDirect->Label3.Caption(); }, "Status: Dirty"},
                       DecodeCase{"StatusFan", 304, 0, 5, 0,
                                  [] { return VeltoDirect->Label3.Caption(); }, "Status: Fan"},
+                      DecodeCase{"StatusFirstWithoutAWord", 304, 0, 6, 0,
+                                 [] { return VeltoDirect->Label3.Caption(); }, "Status:   6"},
                       DecodeCase{"StatusWithoutAWord", 304, 0, 0x63, 0,
                                  [] { return VeltoDirect->Label3.Caption(); }, "Status:  99"},
                       DecodeCase{"ParameterLowAndHighBytes", 306, 0x34, 0, 0x12,
                                  [] { return VeltoDirect->StringGrid1.Cells(0, 1); }, "4660"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ActionCase {
+  const char* name;
+  int32_t state;
+  bool waits;  // a wait state writes its text again at each tick
+  const char* text;
+};
+void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.name; }
+
+class Action : public DirectModeTest, public ::testing::WithParamInterface<ActionCase> {};
+
+// What the comms status window shows while each request is sent and awaited.
+TEST_P(Action, StateWritesItsText) {
+  const ActionCase& c = GetParam();
+  TTimerForm& f = *TimerForm;
+  f.DirectBed = 1;
+  f.DirectSessionRequest = 10;
+  f.DirectChangeNo = 7;
+  f.EngineState = c.state;
+  StatusForm->Label3.SetCaption("");
+  Tick();
+  EXPECT_EQ(StatusForm->Label3.Caption(), c.text);
+  if (!c.waits) return;
+  ASSERT_EQ(f.EngineState, c.state);  // no reply yet
+  StatusForm->Label3.SetCaption("");
+  Tick();
+  EXPECT_EQ(StatusForm->Label3.Caption(), c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Status, Action,
+    ::testing::Values(ActionCase{"RequestId", 301, false, "Requesting Timer id"},
+                      ActionCase{"WaitId", 302, true, "Waiting for ID"},
+                      ActionCase{"RequestTimeStatus", 303, false, "Requesting Time/Status"},
+                      ActionCase{"WaitTimeStatus", 304, true, "Waiting for Time/Status"},
+                      ActionCase{"RequestParameter", 305, false, "Requesting Parameter Data"},
+                      ActionCase{"WaitParameter", 306, true, "Waiting for Parameter Data"},
+                      ActionCase{"SendSession", 307, false, "Sending Session Command"},
+                      ActionCase{"WaitSession", 308, true, "Waiting for Response"},
+                      ActionCase{"SendParameter", 309, false, "Sending Parameter Data"},
+                      ActionCase{"WaitParameterWritten", 310, true, "Waiting for Response"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BoundCase {

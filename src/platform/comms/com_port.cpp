@@ -16,7 +16,8 @@ void TApdComPort::SetComNumber(int number) {
   const bool was_open = Open();
   if (was_open) device_->Close();
   com_number_ = number;
-  if (was_open) device_->Open(DevicePath());
+  // Number 0 names no COM port (the modem call opens the port itself): only close.
+  if (was_open && (number != 0 || !device_override_.empty())) device_->Open(DevicePath());
 }
 
 bool TApdComPort::Open() const { return device_->IsOpen(); }

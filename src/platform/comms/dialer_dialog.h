@@ -22,7 +22,8 @@ class TApdDialerDialog : public TForm {
 
   // Dials PhoneNumber in the modal window (timers keep running) until the modem
   // connects, the dialer gives up (the window then closes), or the operator aborts
-  // (DialCancel is then sent). True when the modem connected.
+  // (DialCancel is then sent). True when the modem connected. A modem still online
+  // from an earlier call gets the dial as it is, with no hang-up first.
   bool Execute();
   int Attempt() const { return dialer_ ? dialer_->Attempt() : 0; }
 

@@ -46,7 +46,8 @@ void TApdTapiDevice::Dial(const std::string& number) {
       if (port == ComPort) Application->Guard([this] { CheckLine(); });
     });
   }
-  // The port may still be open on a COM link of this run.
+  // The dial runs on ComPort itself: closing it between the dial and the call would drop
+  // DTR and with it the call. The port may still be open on a COM link of this run.
   ComPort->SetOpen(false);
   ComPort->SetDeviceOverride(path);
   ComPort->SetTapiMode(tmOn);
@@ -74,7 +75,8 @@ void TApdTapiDevice::Connected() {
   if (OnTapiConnect) OnTapiConnect();
 }
 
-// The carrier poll, and the port's own report of a dead line.
+// The carrier poll, and the port's own report of a dead line. A "NO CARRIER" line is not
+// looked for once connected: the bytes then belong to the link's frames.
 void TApdTapiDevice::CheckLine() {
   if (call_ == TCall::Idle) return;
   if (ComPort->Open() && (call_ != TCall::Connected || ComPort->CarrierDetect())) return;

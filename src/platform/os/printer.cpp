@@ -38,6 +38,8 @@ void TPrinter::BeginDoc() {
     throw Exception("Cannot print on \"" + where.toStdString() + "\"");
   }
   impl_->painter = std::move(painter);
+  // Not full-page: the origin is the corner of the area the printer can mark, as
+  // on a printer's device context (a PDF file gets Qt's default margins).
   impl_->canvas = std::make_unique<PainterCanvas>(impl_->painter.get());
   impl_->canvas->SetFont(TFont{});
 }

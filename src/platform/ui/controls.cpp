@@ -592,7 +592,9 @@ TStringGrid::TStringGrid(TControl* parent, const std::string& name, int left, in
   t->setSelectionMode(QAbstractItemView::SingleSelection);
   t->setSelectionBehavior(QAbstractItemView::SelectItems);
   t->verticalHeader()->setMinimumSectionSize(4);
-  QObject::connect(t, &QTableWidget::cellClicked, [this](int, int) {
+  // Fixed cells take no selection: a click on them changes nothing and runs nothing.
+  QObject::connect(t, &QTableWidget::cellClicked, [this](int row, int col) {
+    if (row < fixed_rows_ || col < fixed_cols_) return;
     Application->Guard(OnClick);
   });
   Rebuild();
