@@ -127,22 +127,26 @@ void EsWaitData(TTimerForm& f) {
 
 // ---- One bed parameter change
 
-// Only bits 0 to 15 of the confirmed entry go out.
+// The change goes out as the operator confirmed it: bed, parameter and entry taken
+// together at OK, not the fields a later click may have rewritten while this change
+// is on the line (a retry from 207 resends it the same way). Only bits 0 to 15 of
+// the entry go out.
 void EsSendParamChange(TTimerForm& f) {
   f.ParamChangeRequest = 0;
   f.Action("Sending Parameter");
   const int32_t value = StrToIntLoose(ChangeParam->ConfirmedEntry());
-  f.SendManagerCommand(cmdSetBedParam, f.ParamChangeBed, static_cast<uint8_t>(value),
-                       f.ParamChangeNo, static_cast<uint8_t>(value >> 8), 0);
+  f.SendManagerCommand(cmdSetBedParam, ChangeParam->ConfirmedBed(), static_cast<uint8_t>(value),
+                       ChangeParam->ConfirmedNo(), static_cast<uint8_t>(value >> 8), 0);
   f.EngineState = 207;
 }
 
+// The read-back is of the parameter that was sent.
 void EsWaitChangeAnswer(TTimerForm& f) {
   const bool read = f.WaitForReply(kAnswerLength);
   f.Action("Waiting for Response");
   if (!read) return;
-  f.UploadParamNo = f.ParamChangeNo;
-  f.UploadLastParam = f.ParamChangeNo;
+  f.UploadParamNo = ChangeParam->ConfirmedNo();
+  f.UploadLastParam = ChangeParam->ConfirmedNo();
   f.EngineState = esReadBackPause;
   f.RetryCount = 0;
 }

@@ -26,6 +26,8 @@ TChangeParam::TChangeParam()
 void TChangeParam::BitBtn1Click() {
   if (!bed_use_) return;
   confirmed_entry_ = Edit1.Text();
+  confirmed_bed_ = TimerForm->ParamChangeBed;
+  confirmed_no_ = TimerForm->ParamChangeNo;
   TimerForm->ParamChangeRequest = 1;
 }
 

@@ -54,11 +54,10 @@ void TParameterForm::ReleaseInstanceMutex() {
 // Any click stops a running upload after its current parameter. Behind the lock it
 // opens the change dialog for the clicked bed and parameter.
 //
-// The engine keeps one pending change. A click that passes the lock while a
-// confirmed change still waits for the engine withdraws that change while the dialog
-// is open (so the engine never sends fields the operator has not confirmed) and puts
-// it back unless the new one is confirmed: a change always goes out with the bed,
-// parameter and value confirmed together.
+// The engine keeps one pending change, and sends the bed, parameter and value that
+// the dialog's OK took together. A click that passes the lock while a confirmed
+// change still waits for the engine withdraws that change while the dialog is open
+// and puts it back unless the new one is confirmed, which replaces it.
 void TParameterForm::StringGrid1Click() {
   TTimerForm& f = *TimerForm;
   f.StopUploadRequest = 1;

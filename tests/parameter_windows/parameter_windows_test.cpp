@@ -87,6 +87,8 @@ TEST_F(ParameterWindows, AClickProposesTheBedsValueAndOkRequestsTheChange) {
   EXPECT_EQ(TimerForm->ParamChangeBed, 3);
   EXPECT_EQ(TimerForm->ParamChangeRequest, 1);
   EXPECT_EQ(ChangeParam->ConfirmedEntry(), "3100");
+  EXPECT_EQ(ChangeParam->ConfirmedBed(), 3);
+  EXPECT_EQ(ChangeParam->ConfirmedNo(), 7);
 }
 
 TEST_F(ParameterWindows, CancelRequestsNothing) {
@@ -147,6 +149,8 @@ TEST_F(ParameterWindows, AFurtherClickKeepsOrReplacesTheWaitingChange) {
   EXPECT_EQ(TimerForm->ParamChangeBed, 2);
   EXPECT_EQ(TimerForm->ParamChangeNo, 5);
   EXPECT_EQ(ChangeParam->ConfirmedEntry(), "11");
+  EXPECT_EQ(ChangeParam->ConfirmedBed(), 2);
+  EXPECT_EQ(ChangeParam->ConfirmedNo(), 5);
 
   ConfirmChange(3, 7, "22");
   EXPECT_EQ(TimerForm->ParamChangeRequest, 1);

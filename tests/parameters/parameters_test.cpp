@@ -163,12 +163,15 @@ TEST_F(Parameters, AManagerThatStaysBusyHoldsTheUploadWithoutLimit) {
   config.manager.gather_busy_polls = -1;
   ConnectAndStart(config);
   TimerForm->EngineState = esUploadParams;
-  Tick(3);  // upload start, gather, its answer
+  ASSERT_TRUE(RunUntil([] { return Back(202); }, 10));  // upload start, gather, its answer
+  wire_.clear();
   TimerForm->RetryCount = 5;
   TimerForm->StopUploadRequest = 1;
   TimerForm->CloseRequest = 1;
-  Tick(40);
-  EXPECT_TRUE(Back(202) || Back(203));
+  Tick(40);  // 20 rounds of 202 (request) and 203 (busy reply)
+  EXPECT_EQ(TimerForm->EngineState, 202);
+  EXPECT_EQ(Action(), "Manager Busy 0");  // the last tick read a busy reply
+  EXPECT_EQ(wire_, std::vector<std::string>(20, "read B952"));
   EXPECT_EQ(TimerForm->RetryCount, 0);
   EXPECT_EQ(LogCount("Requesting Parameter 1"), 20);
   EXPECT_EQ(TimerForm->StopUploadRequest, 1);
@@ -268,6 +271,26 @@ TEST_F(Parameters, TheConfirmedValueIsSentWhateverTheEntryHoldsLater) {
   TimerForm->EngineState = esManagerPoll;
   Tick(2);
   EXPECT_EQ(wire_, std::vector<std::string>{"cmd 33 2 44 9 1 0"});
+}
+
+// A further click while a change is on the line, its dialog left open while the
+// engine retries the lost answer: the retry and the read-back are still those of
+// the change that was sent, not of the cell clicked since.
+TEST_F(Parameters, AClickWhileAChangeIsOnTheLineLeavesItsRetryAndReadBackAlone) {
+  sim::Simulator& sim = Connect();
+  sim.Faults().silence.count = 1;  // the first answer is lost
+  ConfirmChange(2, 9, "300");
+  TimerForm->EngineState = esManagerPoll;
+  Tick(2);
+  ASSERT_EQ(TimerForm->EngineState, 207);
+  EXPECT_TRUE(ClickBedCell("0", 7, 3, [&] {
+    EXPECT_TRUE(RunUntil([] { return Back(220); }, 120));
+    ChangeParam->BitBtn2.Click();
+  }));
+  EXPECT_EQ(wire_, (std::vector<std::string>{"cmd 33 2 44 9 1 0", "cmd 33 2 44 9 1 0"}));
+  EXPECT_EQ(TimerForm->UploadParamNo, 9);
+  EXPECT_EQ(TimerForm->UploadLastParam, 9);
+  EXPECT_EQ(TimerForm->ParamChangeRequest, 0);
 }
 
 // ---- Failures
