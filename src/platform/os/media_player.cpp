@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSoundEffect>
 #include <QTimer>
@@ -13,6 +15,8 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <set>
+#include <vector>
 
 #include "platform/os/paths.h"
 #include "platform/text/exceptions.h"
@@ -61,14 +65,55 @@ int64_t WavDurationMs(int fd, int64_t file_size) {
   throw Exception("Cannot open the sound file '" + name + "': " + reason);
 }
 
+// The sound system loads a sound on a thread of its own, and its cache, at program
+// exit, waits for that thread while holding the lock the thread needs to finish a
+// load: a load still under way at exit hangs the program. So a closed effect whose
+// sound is still loading lives on until the load has ended, and the end of the
+// application object waits (bounded) for every load under way.
+constexpr int kLoadDrainMs = 5000;
+
+bool Loading(const QSoundEffect* effect) { return effect->status() == QSoundEffect::Loading; }
+
+// Waits until the effect's load has ended, delivering only the events of the effect
+// and its own objects (the load's end reaches them as queued calls).
+void AwaitLoad(QSoundEffect* effect, int64_t deadline_ms, QElapsedTimer& clock) {
+  while (Loading(effect) && clock.elapsed() < deadline_ms) {
+    QCoreApplication::sendPostedEvents(effect);
+    for (QObject* child : effect->findChildren<QObject*>())
+      QCoreApplication::sendPostedEvents(child);
+    if (Loading(effect)) ::usleep(1000);
+  }
+}
+
+// A player's loads under way, awaited as the application ends.
+struct TLoadWatch {
+  virtual void AwaitLoads(int64_t deadline_ms, QElapsedTimer& clock) = 0;
+
+ protected:
+  ~TLoadWatch() = default;
+};
+
+std::set<TLoadWatch*>& Players() {
+  static std::set<TLoadWatch*> players;
+  return players;
+}
+
+// Runs as the application object ends, before the sound system's cache goes.
+void AwaitAllLoads() {
+  QElapsedTimer clock;
+  clock.start();
+  for (TLoadWatch* player : Players()) player->AwaitLoads(kLoadDrainMs, clock);
+}
+
 }  // namespace
 
-struct TMediaPlayer::Native {
+struct TMediaPlayer::Native final : TLoadWatch {
   // Receives the effect's signals and owns the fallback timer; deleting it
   // disconnects everything that could still call back into the player.
   QObject receiver;
   QTimer* fallback = nullptr;
-  QSoundEffect* effect = nullptr;  // one per open file
+  QSoundEffect* effect = nullptr;      // one per open file
+  std::vector<QSoundEffect*> retired;  // closed while their sound was still loading
   int64_t duration_ms = 0;
   bool playing = false;  // a playback whose notification is still to come
   bool notify = false;   // that playback asked for it
@@ -78,12 +123,40 @@ struct TMediaPlayer::Native {
   void StartFallback() {
     fallback->start(static_cast<int>(std::min<int64_t>(duration_ms + kEndMargin, INT32_MAX)));
   }
+
+  // A closed effect goes once its sound is no longer loading.
+  void Retire(QSoundEffect* closed) {
+    if (!Loading(closed)) {
+      closed->deleteLater();
+      return;
+    }
+    retired.push_back(closed);
+    QObject::connect(closed, &QSoundEffect::statusChanged, &receiver, [this, closed] {
+      if (Loading(closed)) return;
+      QObject::disconnect(closed, nullptr, &receiver, nullptr);
+      retired.erase(std::find(retired.begin(), retired.end(), closed));
+      closed->deleteLater();
+    });
+  }
+
+  void AwaitLoads(int64_t deadline_ms, QElapsedTimer& clock) override {
+    if (effect) AwaitLoad(effect, deadline_ms, clock);
+    // A load's end deletes its effect from the list (later); a copy is walked.
+    const std::vector<QSoundEffect*> closing = retired;
+    for (QSoundEffect* closed : closing) AwaitLoad(closed, deadline_ms, clock);
+  }
 };
 
-TMediaPlayer::TMediaPlayer() : native_(new Native) {}
+TMediaPlayer::TMediaPlayer() : native_(new Native) { Players().insert(native_); }
 
 TMediaPlayer::~TMediaPlayer() {
   OnNotify = nullptr;
+  Players().erase(native_);
+  if (QCoreApplication::instance()) {
+    QElapsedTimer clock;
+    clock.start();
+    native_->AwaitLoads(kLoadDrainMs, clock);
+  }
   delete native_;  // the receiver goes last: disconnected first, then the effects
 }
 
@@ -101,6 +174,11 @@ void TMediaPlayer::Open() {
   ::close(fd);
 
   Native& n = *native_;
+  static QCoreApplication* hooked = nullptr;  // the application whose end awaits the loads
+  if (hooked != QCoreApplication::instance()) {
+    qAddPostRoutine(AwaitAllLoads);
+    hooked = QCoreApplication::instance();
+  }
   if (!n.fallback) {
     n.fallback = new QTimer(&n.receiver);
     n.fallback->setSingleShot(true);
@@ -152,7 +230,7 @@ void TMediaPlayer::Close() {
   n.effect = nullptr;
   QObject::disconnect(effect, nullptr, &n.receiver, nullptr);
   effect->stop();
-  effect->deleteLater();
+  n.Retire(effect);
   n.ended = false;
   Finish(nvAborted);  // last: the handler may open another file
 }

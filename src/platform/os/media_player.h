@@ -21,7 +21,7 @@ enum TMPModes { mpNotReady, mpStopped, mpPlaying, mpOpen };
 class TMediaPlayer {
  public:
   TMediaPlayer();
-  ~TMediaPlayer();  // closes without a notification
+  ~TMediaPlayer();  // closes without a notification, once a sound still loading has loaded
   TMediaPlayer(const TMediaPlayer&) = delete;
   TMediaPlayer& operator=(const TMediaPlayer&) = delete;
 
