@@ -46,7 +46,7 @@ void TTimerForm::RefreshManagerGrid() {
 
   TStringGrid& grid = ManagerForm->StringGrid1;
   for (int r = 1; r <= RoomCount; ++r) {
-    const bool present = BedType[r] < TypeLimit;
+    const bool present = BedPresent(r);
     grid.SetCell(kColType, r, present ? Format("%3d", BedType[r]) : "  ----");
     grid.SetCell(kColMax, r, present ? Format("%3d", BedMaxTime[r]) : "");
     grid.SetCell(kColVersion, r, present ? Format("%3d", BedVersion[r]) : "");

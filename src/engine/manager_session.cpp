@@ -23,8 +23,6 @@ constexpr int32_t FacialApplicationMin = 218;
 // The code that state 120 sent; state 121 acts on it whatever the slot holds by then.
 uint8_t SentCode = 0;
 
-bool Present(const TTimerForm& f, int room) { return f.BedType[room] < f.TypeLimit; }
-
 uint8_t Data(const TTimerForm& f, int k) { return ReplyDataByte(f.IoBuffer, k); }
 
 // The send state of a table: action text, the request, on to the wait state.
@@ -36,7 +34,7 @@ void RequestTable(TTimerForm& f, const char* action, uint16_t address) {
 // A byte table: entry r from data byte r - 1, for present rooms only.
 void StoreForPresentRooms(TTimerForm& f, int32_t* table) {
   for (int r = 1; r <= RoomCount; ++r) {
-    if (Present(f, r)) table[r] = Data(f, r - 1);
+    if (f.BedPresent(r)) table[r] = Data(f, r - 1);
   }
 }
 
@@ -128,7 +126,7 @@ void EsRequestFacial(TTimerForm& f) { RequestTable(f, "Requesting Facial", addrF
 void EsWaitFacial(TTimerForm& f) {
   if (!ReadMemoryReply(f, "Waiting for Facial")) return;
   for (int r = 1; r <= RoomCount; ++r) {
-    f.BedFacial[r] = Present(f, r) && f.BedType[r] != btIrLamp ? Data(f, r - 1) : 0;
+    f.BedFacial[r] = f.BedPresent(r) && f.BedType[r] != btIrLamp ? Data(f, r - 1) : 0;
   }
   TableDone(f, 110);
 }
@@ -154,7 +152,7 @@ void DiagnosticsTest(TTimerForm& f, int room) {
 void EsWaitStatus(TTimerForm& f) {
   if (!ReadMemoryReply(f, "Waiting for Status")) return;
   for (int r = 1; r <= RoomCount; ++r) {
-    if (!Present(f, r)) continue;
+    if (!f.BedPresent(r)) continue;
     f.BedStatus[r] = Data(f, r - 1);
     DiagnosticsTest(f, r);
   }
@@ -166,7 +164,7 @@ void EsRequestTime(TTimerForm& f) { RequestTable(f, "Requesting Time", addrTime)
 void EsWaitTime(TTimerForm& f) {
   if (!ReadMemoryReply(f, "Waiting for Time")) return;
   for (int r = 1; r <= RoomCount; ++r) {
-    if (Present(f, r)) f.BedTime[r] = ReplyDataWord(f.IoBuffer, 2 * (r - 1));
+    if (f.BedPresent(r)) f.BedTime[r] = ReplyDataWord(f.IoBuffer, 2 * (r - 1));
   }
   TableDone(f, esManagerPoll);
 }

@@ -26,8 +26,6 @@ void RequestTable(TTimerForm& f, const char* action, uint16_t address, int32_t n
   f.EngineState = next;
 }
 
-bool Present(const TTimerForm& f, int bed) { return f.BedType[bed] < f.TypeLimit; }
-
 // ---- Manager parameters
 
 void EsReadManagerParams(TTimerForm& f) {
@@ -107,7 +105,7 @@ void EsWaitData(TTimerForm& f) {
   const int p = f.UploadParamNo;
   TStringGrid& grid = ParameterForm->StringGrid1;
   for (int bed = 1; bed <= RoomCount; ++bed) {
-    if (!Present(f, bed)) continue;
+    if (!f.BedPresent(bed)) continue;
     f.BedParams[bed][p] = ReplyDataWord(f.IoBuffer, 2 * (bed - 1));
     const bool lock = bed == LockBed && p == LockParam;
     grid.SetCell(p, bed, lock ? LockMaskText : Format("%d", f.BedParams[bed][p]));

@@ -89,6 +89,8 @@ class TTimerForm : public TForm {
   // IoBuffer when at least `length` bytes wait. True when a reply was read.
   bool WaitForReply(int length);
   void RefreshManagerGrid();
+  // A room holds a bed when its type is below the type limit (signed comparison).
+  bool BedPresent(int room) const { return BedType[room] < TypeLimit; }
 
   // Frame senders.
   void SendTimerFrame(uint8_t command, uint8_t timer, uint8_t p1, uint8_t p2, uint8_t p3);
