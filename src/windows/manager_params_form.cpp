@@ -13,19 +13,23 @@ constexpr int ManagerParamCount = 64;
 
 TManagerParamsForm::TManagerParamsForm()
     : TForm("ManagerParamsForm", "Manager"),
-      // Aligned to the window's right edge.
       StringGrid1(this, "StringGrid1", 139 - 8 - 130, 0, 130, 408, 2, 65, 1, 1) {
   SetBorderIcons(biSystemMenu);
   SetSize(139, 442);
   SetColor(clBtnFace);
   SetScaled(false);
   SetFont(TFont{});
+  StringGrid1.SetAlign(alRight);
   StringGrid1.SetColor(clWindow);
   StringGrid1.SetColWidth(0, 40);
   StringGrid1.SetColWidth(1, 71);
   StringGrid1.SetDefaultRowHeight(18);
   StringGrid1.Select(1, 1);  // the current cell starts at parameter 0
   StringGrid1.OnClick = [this] { StringGrid1Click(); };
+  // A row opens its change dialog from either column, the fixed index column too.
+  StringGrid1.OnFixedCellClick = [this](int, int row) {
+    if (row > 0) StringGrid1.Select(1, row);
+  };
 }
 
 // The log line goes in before the dialog opens, whatever the operator then chooses.

@@ -22,6 +22,7 @@ TParameterForm::TParameterForm()
   SetPosition(poScreenCenter);
   SetColor(clBtnFace);
   SetFont(TFont{});
+  StringGrid1.SetAlign(alTop);
   StringGrid1.SetColor(clWindow);
   StringGrid1.SetFont({"MS Sans Serif", 10, clWindowText, fsNone});
   StringGrid1.SetDefaultRowHeight(20);

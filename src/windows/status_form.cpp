@@ -46,6 +46,7 @@ TStatusForm::TStatusForm()
   SetScaled(false);
   SetFont(TFont{});
 
+  Panel1.SetAlign(alBottom);
   Panel1.SetBevelWidth(2);
   StringGrid1.SetColor(clWindow);
   StringGrid1.SetDefaultColWidth(50);

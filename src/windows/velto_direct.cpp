@@ -60,6 +60,7 @@ TVeltoDirect::TVeltoDirect()
   UpDown1.SetAssociate(&Edit2);
   StringGrid1.SetDefaultColWidth(50);
   StringGrid1.SetDefaultRowHeight(25);
+  StringGrid1.SetScrollBars(ssHorizontal);
   StringGrid1.SetFont(TFont{});
 
   Panel2.SetTabOrder(0);

@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QImage>
+#include <QPalette>
+#include <QPixmap>
+#include <QTableView>
+#include <QWidget>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -390,6 +396,49 @@ TEST_F(Printing, UnwritableOutputIsReported) {
   ASSERT_EQ(Application->Boxes.size(), 1u);
   EXPECT_NE(Application->Boxes[0].Text.find("no-such-folder"), std::string::npos);
   EXPECT_FALSE(Printer()->Printing());
+}
+
+// The aqua panel's colour stays its own: the grid's value cells and the edits are
+// in the window colour, the grid's fixed row and the buttons in the button face.
+TEST_F(DirectWindow, EachControlKeepsItsOwnColourOnTheAquaPanel) {
+  w().Show();
+  QWidget* window = static_cast<QWidget*>(w().Native());
+  QApplication::processEvents();
+  const QImage shot = window->grab().toImage();
+  // The colour drawn at a point of a control, in the window's picture.
+  auto drawn = [&](TControl& c, QPoint at) {
+    const QPoint p = static_cast<QWidget*>(c.Native())->mapTo(window, at);
+    return shot.pixelColor(p);
+  };
+  auto near = [](QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) <= 16 && std::abs(a.green() - b.green()) <= 16 &&
+           std::abs(a.blue() - b.blue()) <= 16;
+  };
+  const QColor window_colour = QApplication::palette().color(QPalette::Base);
+  const QColor button_face = QApplication::palette().color(QPalette::Button);
+  const QColor aqua(0, 255, 255);
+  ASSERT_NE(window_colour, aqua);
+  ASSERT_NE(button_face, aqua);
+
+  EXPECT_EQ(drawn(w().Panel2, {4, 4}), aqua);
+  auto* grid = static_cast<QTableView*>(w().StringGrid1.Native());
+  const QRect value = grid->visualRect(grid->model()->index(1, 2));
+  const QRect header = grid->visualRect(grid->model()->index(0, 2));
+  auto in_viewport = [&](QPoint p) { return grid->viewport()->mapTo(grid, p); };
+  EXPECT_EQ(drawn(w().StringGrid1, in_viewport(value.topLeft() + QPoint(30, 3))), window_colour);
+  EXPECT_EQ(drawn(w().StringGrid1, in_viewport(header.topLeft() + QPoint(30, 3))), button_face);
+  for (TEdit* edit : {&w().Edit1, &w().Edit2}) {
+    SCOPED_TRACE(edit->Name());
+    EXPECT_EQ(drawn(*edit, {edit->Width() - 4, edit->Height() / 2}), window_colour);
+    EXPECT_EQ(static_cast<QWidget*>(edit->Native())->palette().color(QPalette::Base),
+              window_colour);
+  }
+  for (TBitBtn* button : {&w().BitBtn1, static_cast<TBitBtn*>(&w().Button1)}) {
+    SCOPED_TRACE(button->Name());
+    EXPECT_TRUE(near(drawn(*button, {button->Width() / 2, 4}), button_face));
+    EXPECT_EQ(static_cast<QWidget*>(button->Native())->palette().color(QPalette::Button),
+              button_face);
+  }
 }
 
 TEST_F(DirectWindow, ScreenshotWithData) {

@@ -127,11 +127,12 @@ TEST_F(ParameterWindows, ARowPastTheLastBedProposesZero) {
   EXPECT_EQ(TimerForm->ParamChangeNo, 100);
 }
 
-// A header cell names no bed parameter: the click only stops the upload.
+// A header cell is fixed: the click selects nothing and runs no handler, so a
+// running upload goes on.
 TEST_F(ParameterWindows, AHeaderClickOpensNothing) {
   EXPECT_FALSE(ClickBedCell("", 5, 0));
   EXPECT_FALSE(ClickBedCell("", 0, 5));
-  EXPECT_EQ(TimerForm->StopUploadRequest, 1);
+  EXPECT_EQ(TimerForm->StopUploadRequest, 0);
 }
 
 // A further click while a confirmed change waits for the engine: the waiting change

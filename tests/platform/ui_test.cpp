@@ -5,9 +5,12 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QImage>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <QWidget>
 
@@ -308,6 +311,95 @@ TEST_F(Ui, GridCellsAndSelection) {
   EXPECT_EQ(grid.Col(), 3);
   EXPECT_EQ(grid.Row(), 7);
   EXPECT_EQ(clicks, 1);
+}
+
+// Fixed cells select nothing, by code as by the keyboard; a click on one runs only
+// OnFixedCellClick.
+TEST_F(Ui, GridFixedCellsTakeNoSelection) {
+  TForm form("F", "F");
+  form.SetClientSize(300, 200);
+  TStringGrid grid(&form, "StringGrid1", 0, 0, 300, 200, 6, 65);
+  int clicks = 0;
+  std::vector<std::pair<int, int>> fixed;
+  grid.OnClick = [&] { ++clicks; };
+  grid.OnFixedCellClick = [&](int col, int row) { fixed.emplace_back(col, row); };
+  grid.Select(1, 1);
+  grid.Select(0, 3);
+  grid.Select(4, 0);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(fixed, (std::vector<std::pair<int, int>>{{0, 3}, {4, 0}}));
+  EXPECT_EQ(grid.Col(), 1);
+  EXPECT_EQ(grid.Row(), 1);
+
+  form.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(W(form)));
+  auto* table = static_cast<QTableView*>(W(grid));
+  for (Qt::Key key : {Qt::Key_Up, Qt::Key_Left, Qt::Key_Home, Qt::Key_PageUp}) {
+    QTest::keyClick(table, key);
+    EXPECT_EQ(grid.Col(), 1) << key;
+    EXPECT_EQ(grid.Row(), 1) << key;
+  }
+
+  // A cell half under the fixed column comes out beside it when selected.
+  table->horizontalScrollBar()->setValue(grid.ColWidth(1) + 6);
+  grid.Select(2, 2);
+  EXPECT_EQ(table->visualRect(table->model()->index(2, 2)).left(), grid.ColWidth(0));
+  EXPECT_EQ(clicks, 2);
+}
+
+// Rewriting a cell with its own text paints nothing, neither the cell nor the fixed
+// cells that lie over the grid; a new text paints.
+TEST_F(Ui, GridCellWithItsOwnTextRepaintsNothing) {
+  TForm form("F", "F");
+  form.SetClientSize(300, 200);
+  TStringGrid grid(&form, "StringGrid1", 0, 0, 300, 200, 6, 65);
+  grid.SetCell(0, 0, "Bed");
+  grid.SetCell(2, 3, "Ready");
+  form.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(W(form)));
+  struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counter;
+  for (auto* view : W(grid)->findChildren<QAbstractItemView*>())
+    view->viewport()->installEventFilter(&counter);
+  static_cast<QTableView*>(W(grid))->viewport()->installEventFilter(&counter);
+  QApplication::processEvents();
+  counter.paints = 0;
+
+  for (int i = 0; i < 3; ++i) {
+    grid.SetCell(0, 0, "Bed");
+    grid.SetCell(2, 3, "Ready");
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(counter.paints, 0);
+  grid.SetCell(0, 0, "Room");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }));
+}
+
+// A grid's own colour fills its cells that scroll; the fixed cells keep the button face.
+TEST_F(Ui, GridColourLeavesTheFixedCells) {
+  TForm form("F", "F");
+  form.SetClientSize(300, 200);
+  form.SetColor(clAqua);
+  TStringGrid grid(&form, "StringGrid1", 0, 0, 300, 200, 6, 65);
+  form.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(W(form)));
+  auto* table = static_cast<QTableView*>(W(grid));
+  auto colour_of = [&](int col, int row) {
+    const QImage shot = W(form)->grab().toImage();
+    const QRect cell = table->visualRect(table->model()->index(row, col));
+    return shot.pixelColor(table->viewport()->mapTo(W(form), cell.topLeft() + QPoint(40, 3)));
+  };
+  const QColor button_face = QApplication::palette().color(QPalette::Button);
+  EXPECT_EQ(colour_of(2, 3), QApplication::palette().color(QPalette::Base));  // not the form's
+  grid.SetColor(clYellow);
+  EXPECT_EQ(colour_of(2, 3), QColor(255, 255, 0));
+  EXPECT_EQ(colour_of(0, 3), button_face);
+  EXPECT_EQ(colour_of(2, 0), button_face);
 }
 
 TEST_F(Ui, ListBoxInsertsAtTopAndAppends) {

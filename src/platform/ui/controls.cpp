@@ -1,5 +1,6 @@
 #include "platform/ui/controls.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,11 +18,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
@@ -118,6 +121,22 @@ class FocusFilter : public QObject {
   std::function<void()> on_focus_;
 };
 
+// Runs a handler after the watched widget has been resized.
+class ResizeFilter : public QObject {
+ public:
+  ResizeFilter(QObject* parent, std::function<void()> on_resize)
+      : QObject(parent), on_resize_(std::move(on_resize)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Resize) on_resize_();
+    return false;
+  }
+
+ private:
+  std::function<void()> on_resize_;
+};
+
 }  // namespace
 
 // ---- TControl -------------------------------------------------------------
@@ -200,12 +219,20 @@ TFont TControl::Font() const {
 void TControl::SetColor(TColor color) {
   color_ = color;
   auto* w = static_cast<QWidget*>(native_);
+  const QColor c = ToQColor(color);
   QPalette pal = w->palette();
-  pal.setColor(QPalette::Window, ToQColor(color));
-  pal.setColor(QPalette::Base, ToQColor(color));
-  pal.setColor(QPalette::Button, ToQColor(color));
+  // Only the background role passes on to the controls placed on this one, and only
+  // the transparent ones show it.
+  if (qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w)) {
+    pal.setColor(QPalette::Button, c);
+  } else if (qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractScrollArea*>(w) ||
+             qobject_cast<QComboBox*>(w)) {
+    pal.setColor(QPalette::Base, c);
+  } else {
+    pal.setColor(QPalette::Window, c);
+    w->setAutoFillBackground(true);
+  }
   w->setPalette(pal);
-  w->setAutoFillBackground(true);
   if (auto* client = static_cast<QWidget*>(ClientNative()); client != w) {
     client->setPalette(pal);
     client->setAutoFillBackground(true);
@@ -213,6 +240,36 @@ void TControl::SetColor(TColor color) {
 }
 
 TColor TControl::Color() const { return color_; }
+
+void TControl::SetAlign(TAlign align) {
+  align_ = align;
+  auto* w = static_cast<QWidget*>(native_);
+  QWidget* area = w->parentWidget();
+  if (!area) return;
+  if (!w->property("veltoAligned").toBool()) {
+    w->setProperty("veltoAligned", true);
+    area->installEventFilter(new ResizeFilter(w, [this] { Realign(); }));
+  }
+  Realign();
+}
+
+void TControl::Realign() {
+  auto* w = static_cast<QWidget*>(native_);
+  const QWidget* area = w->parentWidget();
+  switch (align_) {
+    case alTop:
+      w->setGeometry(0, 0, area->width(), w->height());
+      break;
+    case alBottom:
+      w->setGeometry(0, area->height() - w->height(), area->width(), w->height());
+      break;
+    case alRight:
+      w->setGeometry(area->width() - w->width(), 0, w->width(), area->height());
+      break;
+    case alNone:
+      break;
+  }
+}
 
 void TControl::SetHint(const std::string& hint, bool show) {
   auto* w = static_cast<QWidget*>(native_);
@@ -578,25 +635,189 @@ void TMemo::SetAlignment(TAlignment alignment) {
 
 // ---- TStringGrid ----------------------------------------------------------
 
+namespace {
+
+// One strip of a grid's fixed cells, laid over the grid's own: the fixed rows
+// (following the grid sideways), the fixed columns (following it up and down) or
+// the corner where both meet. It shows the grid's own cells, so the texts have
+// one home; clicks on it are fixed-cell clicks.
+class FixedCellsView : public QTableView {
+ public:
+  FixedCellsView(QTableView* grid, bool rows, bool cols)
+      : QTableView(grid), grid_(grid), rows_(rows), cols_(cols) {
+    setModel(grid->model());
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(4);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setVerticalScrollMode(ScrollPerPixel);
+    setSelectionMode(NoSelection);
+    setEditTriggers(NoEditTriggers);
+    setFocusPolicy(Qt::NoFocus);
+    setAutoScroll(false);
+  }
+  bool OnlyFixedRows() const { return rows_; }
+  bool OnlyFixedCols() const { return cols_; }
+  // The fixed rows follow the grid's columns, the fixed columns its rows.
+  void Follow() {
+    if (!cols_) horizontalScrollBar()->setValue(grid_->horizontalScrollBar()->value());
+    if (!rows_) verticalScrollBar()->setValue(grid_->verticalScrollBar()->value());
+  }
+
+ protected:
+  void updateGeometries() override {
+    QTableView::updateGeometries();
+    Follow();
+  }
+  void wheelEvent(QWheelEvent* e) override { QApplication::sendEvent(grid_->viewport(), e); }
+
+ private:
+  QTableView* grid_;
+  bool rows_, cols_;  // shows only the fixed rows, only the fixed columns
+};
+
+// The grid scrolls by pixels under its fixed cells; the strips that show them lie
+// over its viewport.
+class GridTable : public QTableWidget {
+ public:
+  GridTable(QWidget* parent, int fixed_cols, int fixed_rows)
+      : QTableWidget(parent), fixed_cols_(fixed_cols), fixed_rows_(fixed_rows) {
+    setHorizontalScrollMode(ScrollPerPixel);
+    setVerticalScrollMode(ScrollPerPixel);
+    if (fixed_rows_ > 0) strips_.push_back(new FixedCellsView(this, true, false));
+    if (fixed_cols_ > 0) strips_.push_back(new FixedCellsView(this, false, true));
+    if (fixed_rows_ > 0 && fixed_cols_ > 0) strips_.push_back(new FixedCellsView(this, true, true));
+    for (FixedCellsView* strip : strips_) {
+      QObject::connect(strip, &QAbstractItemView::clicked, [this](const QModelIndex& index) {
+        if (fixed_clicked) fixed_clicked(index.column(), index.row());
+      });
+    }
+    QObject::connect(horizontalHeader(), &QHeaderView::sectionResized, [this](int col, int, int w) {
+      for (FixedCellsView* strip : strips_) strip->setColumnWidth(col, w);
+      PlaceStrips();
+    });
+    QObject::connect(verticalHeader(), &QHeaderView::sectionResized, [this](int row, int, int h) {
+      for (FixedCellsView* strip : strips_) strip->setRowHeight(row, h);
+      PlaceStrips();
+    });
+    auto follow = [this] {
+      for (FixedCellsView* strip : strips_) strip->Follow();
+    };
+    QObject::connect(horizontalScrollBar(), &QScrollBar::valueChanged, follow);
+    QObject::connect(verticalScrollBar(), &QScrollBar::valueChanged, follow);
+  }
+
+  std::function<void(int col, int row)> fixed_clicked;
+
+  // After rows or columns were added: the strips take their sizes and show only
+  // their own cells.
+  void SyncStrips() {
+    for (FixedCellsView* strip : strips_) {
+      for (int c = 0; c < columnCount(); ++c) {
+        strip->setColumnWidth(c, columnWidth(c));
+        strip->setColumnHidden(c, strip->OnlyFixedCols() && c >= fixed_cols_);
+      }
+      for (int r = 0; r < rowCount(); ++r) {
+        strip->setRowHeight(r, rowHeight(r));
+        strip->setRowHidden(r, strip->OnlyFixedRows() && r >= fixed_rows_);
+      }
+    }
+    PlaceStrips();
+  }
+
+ protected:
+  void updateGeometries() override {
+    QTableWidget::updateGeometries();
+    PlaceStrips();
+  }
+
+  // A cell brought into view comes out from under the fixed cells; the fixed rows
+  // and columns themselves never scroll.
+  void scrollTo(const QModelIndex& index, ScrollHint hint) override {
+    if (!index.isValid()) return;
+    QScrollBar* h = horizontalScrollBar();
+    QScrollBar* v = verticalScrollBar();
+    const int h_before = h->value(), v_before = v->value();
+    QTableWidget::scrollTo(index, hint);
+    const QRect cell = visualRect(index);
+    if (index.column() < fixed_cols_) {
+      h->setValue(h_before);
+    } else if (cell.left() < FixedWidth()) {
+      h->setValue(h->value() - (FixedWidth() - cell.left()));
+    }
+    if (index.row() < fixed_rows_) {
+      v->setValue(v_before);
+    } else if (cell.top() < FixedHeight()) {
+      v->setValue(v->value() - (FixedHeight() - cell.top()));
+    }
+  }
+
+  // The keyboard moves among the cells that scroll.
+  QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+    const QModelIndex next = QTableWidget::moveCursor(action, modifiers);
+    if (!next.isValid()) return next;
+    const int row = std::max(next.row(), fixed_rows_), col = std::max(next.column(), fixed_cols_);
+    if (row >= rowCount() || col >= columnCount()) return currentIndex();
+    return model()->index(row, col);
+  }
+
+ private:
+  int FixedWidth() const {
+    int w = 0;
+    for (int c = 0; c < fixed_cols_ && c < columnCount(); ++c) w += columnWidth(c);
+    return w;
+  }
+  int FixedHeight() const {
+    int h = 0;
+    for (int r = 0; r < fixed_rows_ && r < rowCount(); ++r) h += rowHeight(r);
+    return h;
+  }
+  void PlaceStrips() {
+    const QRect area = viewport()->geometry();
+    const int w = std::min(FixedWidth(), area.width());
+    const int h = std::min(FixedHeight(), area.height());
+    for (FixedCellsView* strip : strips_) {
+      strip->setGeometry(area.x(), area.y(), strip->OnlyFixedCols() ? w : area.width(),
+                         strip->OnlyFixedRows() ? h : area.height());
+      strip->raise();
+      strip->Follow();
+    }
+  }
+
+  int fixed_cols_, fixed_rows_;
+  std::vector<FixedCellsView*> strips_;  // the fixed rows, columns, corner: the last on top
+};
+
+}  // namespace
+
 TStringGrid::TStringGrid(TControl* parent, const std::string& name, int left, int top, int width,
                          int height, int col_count, int row_count, int fixed_cols, int fixed_rows)
-    : TControl(parent, name, new QTableWidget(ParentWidget(parent))),
+    : TControl(parent, name, new GridTable(ParentWidget(parent), fixed_cols, fixed_rows)),
       cols_(col_count),
       rows_(row_count),
       fixed_cols_(fixed_cols),
       fixed_rows_(fixed_rows) {
-  auto* t = As<QTableWidget>(native_);
+  auto* t = As<GridTable>(native_);
   t->horizontalHeader()->hide();
   t->verticalHeader()->hide();
   t->setEditTriggers(QAbstractItemView::NoEditTriggers);
   t->setSelectionMode(QAbstractItemView::SingleSelection);
   t->setSelectionBehavior(QAbstractItemView::SelectItems);
   t->verticalHeader()->setMinimumSectionSize(4);
-  // Fixed cells take no selection: a click on them changes nothing and runs nothing.
+  // Fixed cells take no selection: a click on them selects nothing and runs only
+  // OnFixedCellClick. The strips over them take those clicks.
   QObject::connect(t, &QTableWidget::cellClicked, [this](int row, int col) {
     if (row < fixed_rows_ || col < fixed_cols_) return;
     Application->Guard(OnClick);
   });
+  t->fixed_clicked = [this](int col, int row) {
+    Application->Guard([this, col, row] {
+      if (OnFixedCellClick) OnFixedCellClick(col, row);
+    });
+  };
   Rebuild();
   Place(left, top, width, height);
 }
@@ -622,6 +843,7 @@ void TStringGrid::Rebuild() {
   }
   for (int c = old_cols; c < cols_; ++c) t->setColumnWidth(c, default_col_width_);
   for (int r = old_rows; r < rows_; ++r) t->setRowHeight(r, default_row_height_);
+  As<GridTable>(native_)->SyncStrips();
 }
 
 void TStringGrid::SetColCount(int count) {
@@ -654,9 +876,20 @@ void TStringGrid::SetDefaultRowHeight(int height) {
   default_row_height_ = height;
   for (int r = 0; r < rows_; ++r) As<QTableWidget>(native_)->setRowHeight(r, height);
 }
+void TStringGrid::SetScrollBars(TScrollStyle style) {
+  auto* t = As<QTableWidget>(native_);
+  const bool h = style == ssHorizontal || style == ssBoth;
+  const bool v = style == ssVertical || style == ssBoth;
+  t->setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  t->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+}
 int TStringGrid::Col() const { return As<QTableWidget>(native_)->currentColumn(); }
 int TStringGrid::Row() const { return As<QTableWidget>(native_)->currentRow(); }
 void TStringGrid::Select(int col, int row) {
+  if (row < fixed_rows_ || col < fixed_cols_) {
+    if (OnFixedCellClick) OnFixedCellClick(col, row);
+    return;
+  }
   As<QTableWidget>(native_)->setCurrentCell(row, col);
   if (OnClick) OnClick();
 }

@@ -15,6 +15,9 @@ class TBitBtn;
 enum TFormBorderStyle { bsSizeable, bsDialog, bsSingle, bsToolWindow, bsNoBorder };
 using TBorderStyle = TFormBorderStyle;
 
+// The edges a control can be aligned to.
+enum TAlign { alNone, alTop, alBottom, alRight };
+
 class TControl {
  public:
   virtual ~TControl();
@@ -38,8 +41,16 @@ class TControl {
   // (TForm::SetScaled) the size is fixed in pixels as at 96 dpi.
   void SetFont(const TFont& font);
   TFont Font() const;
+  // The colour of the control's own face: the field of an edit, list or grid, the
+  // face of a button, the background of anything else. Controls on it keep their
+  // own colours; the transparent ones (labels, boxes) show it through.
   void SetColor(TColor color);
   TColor Color() const;
+  // An aligned control keeps to that edge of its parent's client area whenever the
+  // area is resized, spanning its full width (top, bottom) or height (right) and
+  // keeping its own other size.
+  void SetAlign(TAlign align);
+  TAlign Align() const { return align_; }
   void SetHint(const std::string& hint, bool show = true);
   std::string Hint() const;
   void SetTabOrder(int order);
@@ -63,6 +74,10 @@ class TControl {
   void* native_ = nullptr;
   int tab_order_ = -1;
   TColor color_ = clDefault;
+  TAlign align_ = alNone;
+
+ private:
+  void Realign();
 };
 
 class TLabel : public TControl {
@@ -194,6 +209,10 @@ class TMemo : public TControl {
   void SetAlignment(TAlignment alignment);
 };
 
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+// The fixed rows (at the top) and fixed columns (at the left) stay in place while
+// the other cells scroll; they take no selection.
 class TStringGrid : public TControl {
  public:
   TStringGrid(TControl* parent, const std::string& name, int left, int top, int width, int height,
@@ -209,10 +228,15 @@ class TStringGrid : public TControl {
   void SetColWidth(int col, int width);
   int ColWidth(int col) const;
   void SetDefaultRowHeight(int height);
+  // Which scroll bars the grid shows when its cells do not fit (both by default).
+  void SetScrollBars(TScrollStyle style);
   int Col() const;
   int Row() const;
-  void Select(int col, int row);  // as the operator's click on a cell: runs OnClick
+  // As the operator's click on a cell: selects it and runs OnClick; on a fixed cell
+  // it selects nothing and runs only OnFixedCellClick.
+  void Select(int col, int row);
   TNotifyEvent OnClick;
+  std::function<void(int col, int row)> OnFixedCellClick;
 
  private:
   void Rebuild();
