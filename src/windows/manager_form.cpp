@@ -33,12 +33,10 @@ TManagerForm::TManagerForm()
   SetColor(clBtnFace);
 
   ListBox1.SetBorderStyle(bsNoBorder);
-  ListBox1.SetColor(clWindow);
   ListBox1.SetFont({"Arial", 8, clWindowText, fsNone});
   ListBox1.SetItemHeight(14);
   ListBox1.Add("Activity Log");
   StringGrid1.SetAlign(alRight);
-  StringGrid1.SetColor(clWindow);
   const int widths[] = {30, 52, 57, 54, 55, 52};
   for (int col = 0; col < 6; ++col) StringGrid1.SetColWidth(col, widths[col]);
   StringGrid1.SetDefaultRowHeight(17);

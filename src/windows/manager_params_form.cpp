@@ -20,7 +20,6 @@ TManagerParamsForm::TManagerParamsForm()
   SetScaled(false);
   SetFont(TFont{});
   StringGrid1.SetAlign(alRight);
-  StringGrid1.SetColor(clWindow);
   StringGrid1.SetColWidth(0, 40);
   StringGrid1.SetColWidth(1, 71);
   StringGrid1.SetDefaultRowHeight(18);

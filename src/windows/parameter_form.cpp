@@ -23,7 +23,6 @@ TParameterForm::TParameterForm()
   SetColor(clBtnFace);
   SetFont(TFont{});
   StringGrid1.SetAlign(alTop);
-  StringGrid1.SetColor(clWindow);
   StringGrid1.SetFont({"MS Sans Serif", 10, clWindowText, fsNone});
   StringGrid1.SetDefaultRowHeight(20);
   StringGrid1.Select(1, 1);  // the current cell starts at the first bed's first parameter

@@ -48,7 +48,6 @@ TStatusForm::TStatusForm()
 
   Panel1.SetAlign(alBottom);
   Panel1.SetBevelWidth(2);
-  StringGrid1.SetColor(clWindow);
   StringGrid1.SetDefaultColWidth(50);
   StringGrid1.SetDefaultRowHeight(16);
   Label1.SetAlignment(taCenter);

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPalette>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTableView>
 #include <QWidget>
 #include <cstdio>
@@ -401,6 +402,10 @@ TEST_F(Printing, UnwritableOutputIsReported) {
 // The aqua panel's colour stays its own: the grid's value cells and the edits are
 // in the window colour, the grid's fixed row and the buttons in the button face.
 TEST_F(DirectWindow, EachControlKeepsItsOwnColourOnTheAquaPanel) {
+  auto* grid = static_cast<QTableView*>(w().StringGrid1.Native());
+  grid->clearSelection();  // earlier tests' clicks
+  grid->scrollToTop();
+  grid->horizontalScrollBar()->setValue(0);
   w().Show();
   QWidget* window = static_cast<QWidget*>(w().Native());
   QApplication::processEvents();
@@ -421,7 +426,6 @@ TEST_F(DirectWindow, EachControlKeepsItsOwnColourOnTheAquaPanel) {
   ASSERT_NE(button_face, aqua);
 
   EXPECT_EQ(drawn(w().Panel2, {4, 4}), aqua);
-  auto* grid = static_cast<QTableView*>(w().StringGrid1.Native());
   const QRect value = grid->visualRect(grid->model()->index(1, 2));
   const QRect header = grid->visualRect(grid->model()->index(0, 2));
   auto in_viewport = [&](QPoint p) { return grid->viewport()->mapTo(grid, p); };

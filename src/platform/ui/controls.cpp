@@ -652,8 +652,8 @@ class FixedCellsView : public QTableView {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollMode(ScrollPerPixel);
-    setVerticalScrollMode(ScrollPerPixel);
+    setHorizontalScrollMode(grid->horizontalScrollMode());
+    setVerticalScrollMode(grid->verticalScrollMode());
     setSelectionMode(NoSelection);
     setEditTriggers(NoEditTriggers);
     setFocusPolicy(Qt::NoFocus);
@@ -679,14 +679,15 @@ class FixedCellsView : public QTableView {
   bool rows_, cols_;  // shows only the fixed rows, only the fixed columns
 };
 
-// The grid scrolls by pixels under its fixed cells; the strips that show them lie
-// over its viewport.
+// The strips that show the fixed cells lie over the grid's viewport. Where fixed
+// cells lead, the grid scrolls by pixels under them (by whole cells it would hide
+// the cell under the strip); elsewhere by whole cells.
 class GridTable : public QTableWidget {
  public:
   GridTable(QWidget* parent, int fixed_cols, int fixed_rows)
       : QTableWidget(parent), fixed_cols_(fixed_cols), fixed_rows_(fixed_rows) {
-    setHorizontalScrollMode(ScrollPerPixel);
-    setVerticalScrollMode(ScrollPerPixel);
+    setHorizontalScrollMode(fixed_cols_ > 0 ? ScrollPerPixel : ScrollPerItem);
+    setVerticalScrollMode(fixed_rows_ > 0 ? ScrollPerPixel : ScrollPerItem);
     if (fixed_rows_ > 0) strips_.push_back(new FixedCellsView(this, true, false));
     if (fixed_cols_ > 0) strips_.push_back(new FixedCellsView(this, false, true));
     if (fixed_rows_ > 0 && fixed_cols_ > 0) strips_.push_back(new FixedCellsView(this, true, true));
