@@ -1,6 +1,5 @@
 #include "platform/ui/controls.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
