@@ -63,14 +63,23 @@ int FileOpen(const std::string& fileName, int mode) {
       break;
   }
   const std::string path = NativePath(fileName);
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  // Non-blocking, so that a FIFO without a writer cannot hold the caller; only a
+  // regular file is kept, and it reads as usual once the flag is cleared.
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return -1;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     ::close(fd);
     return -1;
   }
   return fd;
+}
+
+long long FileSize(int handle) {
+  struct stat st {};
+  if (handle < 0 || ::fstat(handle, &st) != 0) return -1;
+  return static_cast<long long>(st.st_size);
 }
 
 int FileRead(int handle, void* buffer, int count) {

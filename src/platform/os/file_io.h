@@ -16,8 +16,11 @@ constexpr int fmShareDenyNone = 0x0040;
 
 // Opens an existing file (a Windows text such as "C:\Q-Tor\VLTMGR.CIM" or a native
 // path, mapped by NativePath). Returns a handle, or -1 when the file does not exist,
-// is a folder or cannot be opened with that access.
+// is not a regular file (a folder, a FIFO, a device) or cannot be opened with that
+// access. The open never blocks.
 int FileOpen(const std::string& fileName, int mode);
+// The size in bytes of the file behind a handle from FileOpen; -1 for a bad handle.
+long long FileSize(int handle);
 // Reads up to count bytes; returns the number read (less than count only at the end
 // of the file; 0 at its end), or -1 on an error or a bad handle.
 int FileRead(int handle, void* buffer, int count);
