@@ -2,6 +2,9 @@
 // picker, on real files.
 #include <sys/stat.h>
 
+#include <QTest>
+#include <QWidget>
+
 #include "platform/comms/phone_selector.h"
 #include "platform/comms/phonebook_editor.h"
 #include "setup/setup_env.h"
@@ -105,6 +108,58 @@ TEST_F(PhonebookDialogTest, TheEditorRefusesWhatThePhoneBookMayNotHold) {
     EXPECT_EQ(ReadText(File()), c.file) << "the file is unchanged";
     EXPECT_EQ(listed, (std::vector<TPhonebookEntry>{{"Office", "12345"}}));
   }
+}
+
+// The operator types a number that carries a modem command, with real key presses
+// in the editor's window: it is refused with the rule, and the file keeps what it had.
+TEST_F(PhonebookDialogTest, TheEditorRefusesANumberThatIsNotDialled) {
+  UseFolder(temp.Path());
+  WriteText(File(), kOffice);
+  std::vector<TPhonebookEntry> listed;
+  Modal = [&](TForm& form) {
+    auto& editor = dynamic_cast<TPhonebookEditorForm&>(form);
+    auto* name = static_cast<QWidget*>(editor.NameEdit.Native());
+    auto* number = static_cast<QWidget*>(editor.NumberEdit.Native());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(static_cast<QWidget*>(editor.Native())));
+    QTest::mouseClick(name, Qt::LeftButton);
+    QTest::keyClicks(name, "Modem");
+    QTest::keyClick(name, Qt::Key_Tab);
+    QTest::keyClicks(number, "1~~~^MAT&F&W^M");
+    QTest::mouseClick(static_cast<QWidget*>(editor.AddButton.Native()), Qt::LeftButton);
+    listed = editor.Shown();
+    EXPECT_EQ(editor.NumberEdit.Text(), "1~~~^MAT&F&W^M") << "what was typed stays";
+    editor.CloseButton.Click();
+    return mrNone;
+  };
+  EXPECT_TRUE(Dialog().ApdPhonebookEditor1.Execute());
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{DialableNumberRule()});
+  EXPECT_EQ(ReadText(File()), kOffice);
+  EXPECT_EQ(listed, (std::vector<TPhonebookEntry>{{"Office", "12345"}}));
+
+  // Every dialling character is taken.
+  Application->Boxes.clear();
+  RunEditor([](TPhonebookEditorForm& editor) { Add(editor, "Home", "+1 (555) 12-3,W*#P!@T"); });
+  EXPECT_TRUE(Application->Boxes.empty()) << BoxTexts().front();
+}
+
+// A stored number that the editor would refuse is refused when it is picked to dial.
+TEST_F(PhonebookDialogTest, ThePickerRefusesAStoredNumberThatIsNotDialled) {
+  UseFolder(temp.Path());
+  WriteText(File(),
+            "[Index]\nModem=#\n\n[Defaults]\n_Entries=1\n\n[Modem]\nNumber=1~~~^MAT&F&W^M\n");
+  TApdPhoneNumberSelector& picker = Dialog().ApdPhoneNumberSelector1;
+  picker.SelectedNumber = "555";
+  Modal = [](TForm& form) {
+    auto& f = dynamic_cast<TPhoneNumberSelectorForm&>(form);
+    f.EntryList.Pick(0);
+    QTest::mouseClick(static_cast<QWidget*>(f.OkButton.Native()), Qt::LeftButton);
+    return mrNone;
+  };
+  EXPECT_FALSE(picker.Execute());
+  EXPECT_EQ(picker.SelectedNumber, "555");
+  EXPECT_EQ(BoxTexts(),
+            std::vector<std::string>{"The number \"1~~~^MAT&F&W^M\" cannot be dialled. " +
+                                     DialableNumberRule()});
 }
 
 TEST_F(PhonebookDialogTest, TheEditorChangesAndRemovesAfterAsking) {

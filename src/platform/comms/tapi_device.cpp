@@ -4,6 +4,7 @@
 
 #include "platform/comms/com_port.h"
 #include "platform/comms/line_devices.h"
+#include "platform/comms/phonebook.h"
 #include "platform/comms/tapi_status.h"
 #include "platform/text/exceptions.h"
 #include "platform/ui/application.h"
@@ -36,6 +37,7 @@ TApdTapiDevice::TApdTapiDevice() {
 TApdTapiDevice::~TApdTapiDevice() = default;
 
 void TApdTapiDevice::Dial(const std::string& number) {
+  CheckDialableNumber(number);  // before the call is touched
   if (call_ != TCall::Idle) EndCall();
   if (!ComPort) throw Exception("The TAPI device has no serial port");
   const std::string path = LineDevicePath(SelectedDevice);
