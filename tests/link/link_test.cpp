@@ -438,6 +438,19 @@ TEST_F(LinkTest, ANumberCarryingAModemCommandIsNeverDialled) {
   EXPECT_EQ(line->WrittenText(), "");
 }
 
+// A machine device chosen in Setup without a store entry is dialled on as it is named.
+TEST_F(LinkTest, TapiDialsOnAMachineDeviceThatNoEntryNames) {
+  SetupForm->ComNum = cnModem;
+  f->ApdTapiDevice1.SelectedDevice = "/dev/serial/by-id/usb-Maker_Adapter-if00-port0";
+  UseModemSim();
+  StartEngine();
+  Tick(2);
+  EXPECT_EQ(f->EngineState, 3);
+  EXPECT_EQ(line->OpenedPath, "/dev/serial/by-id/usb-Maker_Adapter-if00-port0");
+  ASSERT_TRUE(RunUntil([&] { return f->EngineState == esConnected; }));
+  ExpectNoBox();
+}
+
 class TapiConnected : public LinkTest {
  protected:
   void Connect() {

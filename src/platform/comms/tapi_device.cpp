@@ -16,6 +16,7 @@ std::string LineDevicePath(const std::string& name) {
   for (const auto& [device, path] : LineDevices()) {
     if (device == name && !path.empty()) return path;
   }
+  if (name[0] == '/') return name;  // a machine device chosen without a store entry
   throw Exception("The TAPI line device \"" + name + "\" is not configured (registry key " +
                   std::string(kLineDevicesKey) + ")");
 }
