@@ -162,6 +162,42 @@ TEST_F(PhonebookDialogTest, ThePickerRefusesAStoredNumberThatIsNotDialled) {
                                      DialableNumberRule()});
 }
 
+// A phone book written on Windows, in its code page: the editor lists its names,
+// and a change and an addition are written in that code page, the rest byte for byte.
+// A name that the code page cannot hold is refused with the reason; nothing is lost.
+TEST_F(PhonebookDialogTest, AWindows1252PhoneBookIsEditedInItsOwnEncoding) {
+  UseFolder(temp.Path());
+  const std::string cp1252 =
+      "[Index]\r\nM\xFCller=#\r\nOffice=#\r\n\r\n; f\xFCr sp\xE4ter\r\n[Defaults]\r\n"
+      "_Entries=2\r\n\r\n[M\xFCller]\r\nNumber=030 1234\r\n\r\n[Office]\r\nNumber=12345\r\n";
+  WriteText(File(), cp1252);
+  std::vector<TPhonebookEntry> before, after;
+  RunEditor([&](TPhonebookEditorForm& editor) {
+    before = editor.Shown();
+    editor.EntryList.Pick(0);
+    editor.NumberEdit.SetText("030 9876");
+    QTest::mouseClick(static_cast<QWidget*>(editor.ChangeButton.Native()), Qt::LeftButton);
+    Add(editor, "G\xC3\xA4rtner", "555");
+    Add(editor, "\xC5\x81\xC3\xB3\x64\xC5\xBA", "777");  // not in the code page
+    after = editor.Shown();
+  });
+  EXPECT_EQ(before,
+            (std::vector<TPhonebookEntry>{{"M\xC3\xBCller", "030 1234"}, {"Office", "12345"}}));
+  EXPECT_EQ(after,
+            (std::vector<TPhonebookEntry>{
+                {"M\xC3\xBCller", "030 9876"}, {"Office", "12345"}, {"G\xC3\xA4rtner", "555"}}));
+  ASSERT_EQ(Application->Boxes.size(), 1u);
+  EXPECT_NE(Application->Boxes[0].Text.find("has no place in its Windows-1252 text"),
+            std::string::npos)
+      << Application->Boxes[0].Text;
+  std::string expected = cp1252;
+  expected.replace(expected.find("Office=#\r\n"), 10, "Office=#\r\nG\xE4rtner=#\r\n");
+  expected.replace(expected.find("_Entries=2"), 10, "_Entries=3");
+  expected.replace(expected.find("030 1234"), 8, "030 9876");
+  expected += "\r\n[G\xE4rtner]\r\nNumber=555\r\n";
+  EXPECT_EQ(ReadText(File()), expected);
+}
+
 TEST_F(PhonebookDialogTest, TheEditorChangesAndRemovesAfterAsking) {
   UseFolder(temp.Path());
   WriteText(File(), kOffice);
@@ -220,16 +256,16 @@ TEST_F(PhonebookDialogTest, APhoneBookTheEditorCannotOpenIsReported) {
   struct Case {
     const char* name;
     std::string folder;
-    const char* content;  // nullptr: no file
+    std::string content;  // empty: no file
   } cases[] = {
-      {"a missing folder", temp / "gone", nullptr},
-      {"a damaged file", temp.Path(), "[Index]\nOffice=#\nthis is no line\n"},
+      {"a missing folder", temp / "gone", ""},
+      {"a damaged file", temp.Path(), std::string("[Index]\nOffice=#\nbinary \0\n", 25)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     UseFolder(c.folder);
     const std::string file = c.folder + "/VeltoPhoneBook.INI";
-    if (c.content) WriteText(file, c.content);
+    if (!c.content.empty()) WriteText(file, c.content);
     Application->Boxes.clear();
     shown.clear();
     EXPECT_FALSE(Dialog().ApdPhonebookEditor1.Execute());
@@ -237,7 +273,7 @@ TEST_F(PhonebookDialogTest, APhoneBookTheEditorCannotOpenIsReported) {
     EXPECT_NE(Application->Boxes[0].Text.find(c.folder), std::string::npos)
         << Application->Boxes[0].Text;
     EXPECT_TRUE(shown.empty()) << "no editor over a phone book it cannot use";
-    if (c.content) {
+    if (!c.content.empty()) {
       EXPECT_EQ(ReadText(file), c.content) << "never replaced";
     }
   }
