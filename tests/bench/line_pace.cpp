@@ -200,40 +200,40 @@ void PrintTable(int imageBytes, double tickSeconds) {
 
   std::printf("\nLine pace: 9600 baud 8N1 (%.3f ms a byte), engine tick %.0f ms\n",
               kByteSeconds * 1000, tickSeconds * 1000);
-  std::printf("%-46s %10s %10s %7s\n", "", "measured", "minimum", "ratio");
-  std::printf("%-46s %10.2f %10d %7.2f\n",
+  std::printf("%-50s %10s %10s %7s\n", "", "measured", "minimum", "ratio");
+  std::printf("%-50s %10.2f %10d %7.2f\n",
               ("poll cycle, ticks (mean of " + std::to_string(r.cycles) + " cycles)").c_str(),
               pollMeasured, pollMin, pollMeasured / pollMin);
-  std::printf("%-46s %10.3f %10.3f %7.2f\n", "poll cycle, seconds", wall / r.cycles,
+  std::printf("%-50s %10.3f %10.3f %7.2f\n", "poll cycle, seconds", wall / r.cycles,
               pollMin * tickSeconds, wall / r.cycles / (pollMin * tickSeconds));
-  std::printf("%-46s %10s %10.3f\n", "  of which the bytes on the line, s", "",
+  std::printf("%-50s %10s %10.3f\n", "  of which the bytes on the line, s", "",
               kTableReadsPerCycle * tableBytes * kByteSeconds);
-  std::printf("%-46s %10.2f\n", "tick period, median, ms", Percentile(periods, 0.5));
-  std::printf("%-46s %10.2f\n", "tick period, 99th percentile, ms", Percentile(periods, 0.99));
-  std::printf("%-46s %10.2f\n", "CPU time per minute (whole program), s",
+  std::printf("%-50s %10.2f\n", "tick period, median, ms", Percentile(periods, 0.5));
+  std::printf("%-50s %10.2f\n", "tick period, 99th percentile, ms", Percentile(periods, 0.99));
+  std::printf("%-50s %10.2f\n", "CPU time per minute (whole program), s",
               (r.cpu_end - r.cpu_start) / wall * 60);
-  std::printf("%-46s %10.1f\n", "resident memory, MiB", r.rss);
-  std::printf("%-46s %10.1f\n", "resident memory, peak, MiB", r.rss_peak);
-  std::printf("%-46s %10d\n", "poll cycles longer than the minimum",
+  std::printf("%-50s %10.1f\n", "resident memory, MiB", r.rss);
+  std::printf("%-50s %10.1f\n", "resident memory, peak, MiB", r.rss_peak);
+  std::printf("%-50s %10d\n", "poll cycles longer than the minimum",
               longer(r.cycle_starts, pollMin));
-  std::printf("%-46s %10d\n", "retries logged while polling", r.poll_retries);
+  std::printf("%-50s %10d\n", "retries logged while polling", r.poll_retries);
   std::printf("%s\n", ("firmware download, " + std::to_string(imageBytes / 1024) + " KB image, " +
                        std::to_string(exchanges) + " frames (stop and blocks) and answers")
                           .c_str());
-  std::printf("%-46s %10.2f %10.2f %7.2f\n", "  stop to start, s (against the line)",
+  std::printf("%-50s %10.2f %10.2f %7.2f\n", "  stop to start, s (against the line)",
               downloadSeconds, lineSeconds, downloadSeconds / lineSeconds);
-  std::printf("%-46s %10ld %10d %7.2f\n", "  stop to start, ticks (one step a tick)", downloadTicks,
+  std::printf("%-50s %10ld %10d %7.2f\n", "  stop to start, ticks (one step a tick)", downloadTicks,
               downloadMinTicks, static_cast<double>(downloadTicks) / downloadMinTicks);
-  std::printf("%-46s %10.2f\n", "  adds: the send tick of every frame, s", sendTicks);
-  std::printf("%-46s %10.2f\n", "  adds: answers waited for in whole ticks, s", rounding);
+  std::printf("%-50s %10.2f\n", "  adds: next frame a tick after the answer, s", sendTicks);
+  std::printf("%-50s %10.2f\n", "  adds: answers waited for in whole ticks, s", rounding);
   const double rest = downloadSeconds - lineSeconds - sendTicks - rounding;
-  std::printf("%-46s %10.2f\n", "  adds: the rest (retries, late ticks), s",
+  std::printf("%-50s %10.2f\n", "  adds: the rest (retries, late ticks), s",
               std::fabs(rest) < 0.005 ? 0.0 : rest);
-  std::printf("%-46s %10d %10d\n", "  frames sent (stop and blocks)",
+  std::printf("%-50s %10d %10d\n", "  frames sent (stop and blocks)",
               static_cast<int>(r.send_ticks.size()) - 1, exchanges);
-  std::printf("%-46s %10d\n", "  frames answered later than the minimum",
+  std::printf("%-50s %10d\n", "  frames answered later than the minimum",
               longer(r.send_ticks, exchangeTicks(blockBytes)));
-  std::printf("%-46s %10d\n", "  retries logged", r.download_retries);
+  std::printf("%-50s %10d\n", "  retries logged", r.download_retries);
 }
 
 int ArgValue(int argc, char** argv, const char* name, int fallback) {
