@@ -8,10 +8,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
-# The offscreen platform's notes about raising windows are noise here.
-quiet() { grep -v -e "does not support raise()" -e "XDG_RUNTIME_DIR" >&2 || true; }
+# Both streams in order, without the offscreen platform's notes about raising windows;
+# a program that fails ends the script with its status.
+run() { "$@" 2>&1 | { grep -v -e "does not support raise()" -e "XDG_RUNTIME_DIR" || true; }; }
 
 echo "Load average before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) CPUs"
-build/tests/bench/velto-bench "$@" 2> >(quiet)
-build/tests/bench/velto-linepace 2> >(quiet)
+run build/tests/bench/velto-bench "$@"
+run build/tests/bench/velto-linepace
 echo "Load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
