@@ -12,6 +12,7 @@
 #include "engine/protocol.h"
 #include "engine/timer_form.h"
 #include "manager_mode/manager_env.h"
+#include "platform/os/registry_store.h"
 #include "platform/ui/application.h"
 #include "startup/setup_form.h"
 #include "support/app_env.h"
@@ -196,6 +197,16 @@ void BM_SettingsLoad(benchmark::State& state) {
   for (auto _ : state) SetupForm->LoadSettings();
 }
 BENCHMARK(BM_SettingsLoad)->Unit(benchmark::kMicrosecond);
+
+// One read and one atomic write of the store file as the settings leave it: every
+// registry write of the settings' save does one of each.
+void BM_RegistryStoreFile(benchmark::State& state) {
+  SetupForm->ComNum = 1;
+  SetupForm->SaveSettings();
+  const std::string path = RegistryStorePath();
+  for (auto _ : state) TRegistryStore::Load(path).Save(path);
+}
+BENCHMARK(BM_RegistryStoreFile)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
