@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
-  libgtest-dev libgmock-dev libsimpleini-dev
+  libgtest-dev libgmock-dev libsimpleini-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth
 )
 missing=()

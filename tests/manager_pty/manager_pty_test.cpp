@@ -2,9 +2,6 @@
 // real 100 ms timer on a pseudo-terminal, the simulator program at 9600-baud pace
 // on the other end. Bounded in time; each wait fails the test when it runs out.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,45 +15,11 @@
 #include "startup/main_form.h"
 #include "startup/setup_form.h"
 #include "support/app_env.h"
+#include "support/sim_program.h"
 #include "windows/manager_form.h"
 #include "windows/start_session_form.h"
 
 namespace {
-
-// velto-sim as a child process; its first line of output is the pseudo-terminal.
-class SimProgram {
- public:
-  SimProgram() {
-    int out[2];
-    if (pipe(out) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      close(out[0]);
-      close(out[1]);
-      execl(VELTO_SIM_PROGRAM, VELTO_SIM_PROGRAM, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(out[1]);
-    pollfd p{out[0], POLLIN, 0};
-    char c;
-    while (poll(&p, 1, 5000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') path_ += c;
-    fd_ = out[0];
-  }
-  ~SimProgram() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (fd_ >= 0) close(fd_);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  pid_t pid_ = -1;
-  int fd_ = -1;
-  std::string path_;
-};
 
 // Runs the event loop (the engine's timer ticks in it) until done() holds.
 bool WaitUntil(const std::function<bool()>& done, int seconds) {

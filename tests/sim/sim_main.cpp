@@ -86,6 +86,7 @@ int main(int argc, char** argv) {
 
   options.config.SetWireTiming(sim::WireTiming::Instant);  // the pty's input is real time
   if (options.paced) options.config.output_timing = sim::WireTiming::Baud9600;
+  if (options.paced_input) options.config.input_timing = sim::WireTiming::Baud9600;
   sim::Simulator simulator(options.config);
   simulator.Faults() = options.faults;
   if (options.verbose) {

@@ -195,6 +195,8 @@ bool ParseOptions(const std::vector<std::string>& args, ProgramOptions* options,
       ok = version_option(&config.manager.application_after_download);
     } else if (name == "--instant") {
       options->paced = false;
+    } else if (name == "--paced-input") {
+      options->paced_input = true;
     } else if (name == "--reply-delay-ms") {
       ok = int_option(&config.reply_delay_ms, 0, 60000);
     } else if (name == "--fan-seconds") {
@@ -288,6 +290,8 @@ Behaviour:
   --guard-code HEX          boot loader guard code (default 5A37A5C3)
   --reply-delay-ms N        turnaround before each reply (default 0)
   --instant                 send replies at once instead of at 9600 baud
+  --paced-input             hear the console's bytes at 9600 baud too (a pseudo-terminal
+                            passes them at once)
 
 Modem:
   --dial-result R           connect (default), busy, no-carrier, no-dialtone, voice,

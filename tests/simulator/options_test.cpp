@@ -12,11 +12,11 @@ bool Parse(std::vector<std::string> args, sim::ProgramOptions* options, std::str
 TEST(SimOptions, RoomSetVersionsModeAndFaults) {
   sim::ProgramOptions o;
   std::string error;
-  ASSERT_TRUE(
-      Parse({"--bed", "1-3:18:14:30", "--bed=10:45:9:25:1", "--firmware", "1.50",
-             "--application=230", "--mode", "direct", "--modem", "--fault", "corrupt:2",
-             "--fault=busy", "--instant", "--dial-result", "busy", "--guard-code", "0x11223344"},
-            &o, &error))
+  ASSERT_TRUE(Parse(
+      {"--bed", "1-3:18:14:30", "--bed=10:45:9:25:1", "--firmware", "1.50", "--application=230",
+       "--mode", "direct", "--modem", "--fault", "corrupt:2", "--fault=busy", "--instant",
+       "--paced-input", "--dial-result", "busy", "--guard-code", "0x11223344"},
+      &o, &error))
       << error;
   EXPECT_FALSE(o.config.timers[4].present) << "the first --bed replaces the default set";
   EXPECT_TRUE(o.config.timers[3].present);
@@ -30,6 +30,7 @@ TEST(SimOptions, RoomSetVersionsModeAndFaults) {
   EXPECT_EQ(o.faults.corrupt.count, 2);
   EXPECT_EQ(o.config.manager.gather_busy_polls, -1);
   EXPECT_FALSE(o.paced);
+  EXPECT_TRUE(o.paced_input);
   EXPECT_EQ(o.config.modem.dial_result, sim::DialResult::Busy);
   EXPECT_EQ(o.config.manager.boot_guard_code, 0x11223344u);
 }
@@ -51,8 +52,9 @@ TEST(SimOptions, BadOptionsAreReported) {
 
 TEST(SimOptions, HelpListsTheOptions) {
   const std::string usage = sim::UsageText();
-  for (const char* option : {"--mode", "--modem", "--bed", "--firmware", "--fault", "--instant",
-                             "--busy-polls", "--restart-ms", "--dial-result", "--help"}) {
+  for (const char* option :
+       {"--mode", "--modem", "--bed", "--firmware", "--fault", "--instant", "--paced-input",
+        "--busy-polls", "--restart-ms", "--dial-result", "--help"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }
