@@ -2,7 +2,8 @@
 #include "platform/ui/types.h"
 
 // A window-message timer on the user-interface thread. An exception escaping
-// OnTimer is shown in the standard error box; the timer keeps running.
+// OnTimer is shown in the standard error box; the timer keeps running. A modal
+// window opened inside OnTimer gets the following ticks in its loop.
 class TTimer {
  public:
   explicit TTimer(int interval_ms = 1000, bool enabled = true);
@@ -19,5 +20,6 @@ class TTimer {
   void Apply();
   int interval_;
   bool enabled_;
+  bool tick_posted_ = false;
   void* native_;
 };
