@@ -49,7 +49,7 @@ class TApdComPort {
 
   int ComNumber() const { return com_number_; }
   // Same number: nothing. Closed port: stores it. Open port: closes and opens the
-  // new number.
+  // new number's device (the device override is dropped; 0 only closes).
   void SetComNumber(int number);
   bool Open() const;
   void SetOpen(bool open);
@@ -82,9 +82,12 @@ class TApdComPort {
   // of a line that dropped by itself (adapter unplugged, far end hung up), not of SetOpen.
   std::vector<std::function<void()>> DataListeners;
   std::vector<std::function<void()>> ClosedListeners;
+  // Hear that a new ComNumber moved the open port off the device override (the call's).
+  std::vector<std::function<void()>> MovedListeners;
 
  private:
   void Wire();
+  void Notify(const std::vector<std::function<void()>>& listeners);
   std::unique_ptr<TComPortDevice> device_;
   int com_number_ = 0;
   TTapiMode tapi_mode_ = tmOff;
