@@ -81,6 +81,7 @@ class TTimerForm : public TForm {
   void ApdTapiDevice1TapiFail();
   void ApdTapiDevice1TapiPortClose();
   void ApdModem1ModemIsConnected();
+  void ApdComPort1ClosedByError();
   void MediaPlayer1Notify();
 
   // Protocol failure: log, step back, count.
