@@ -41,9 +41,9 @@ std::string TApdComPort::DevicePath() const {
   return device_override_.empty() ? ComPortDevicePath(com_number_) : device_override_;
 }
 
-int TApdComPort::GetInBuffUsed() const { return Open() ? device_->InUsed() : 0; }
+int TApdComPort::GetInBuffUsed() { return Open() ? device_->InUsed() : 0; }
 
-int TApdComPort::GetOutBuffUsed() const { return Open() ? device_->OutUsed() : 0; }
+int TApdComPort::GetOutBuffUsed() { return Open() ? device_->OutUsed() : 0; }
 
 int TApdComPort::GetBlock(uint8_t* dst, int count) {
   int got = 0;

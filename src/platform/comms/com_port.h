@@ -28,8 +28,9 @@ class TComPortDevice {
   virtual void Open(const std::string& device_path) = 0;
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
-  virtual int InUsed() const = 0;   // bytes waiting to be read, at most the input size
-  virtual int OutUsed() const = 0;  // bytes not yet sent
+  // The counts move what has arrived or waits to go first, and may find the line dead.
+  virtual int InUsed() = 0;   // bytes waiting to be read, at most the input size
+  virtual int OutUsed() = 0;  // bytes not yet sent
   virtual int Read(uint8_t* dst, int count) = 0;
   virtual void Write(const uint8_t* src, int count) = 0;
   virtual void FlushIn() = 0;
@@ -64,8 +65,8 @@ class TApdComPort {
   int InSize() const { return 1024; }
   int OutSize() const { return 1024; }
 
-  int GetInBuffUsed() const;
-  int GetOutBuffUsed() const;
+  int GetInBuffUsed();
+  int GetOutBuffUsed();
   // Takes exactly count bytes (fewer only when fewer wait).
   int GetBlock(uint8_t* dst, int count);
   void PutBlock(const uint8_t* src, int count);
