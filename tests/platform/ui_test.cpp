@@ -147,6 +147,32 @@ TEST_F(Ui, ATimerKeepsTickingInsideAModalBoxItsOwnTickOpened) {
   EXPECT_EQ(Application->Boxes[0].Result, IDOK);
 }
 
+// A tick that fails shows its error box with the timer still on; the timer's own ticks
+// wait until the box is closed (a handler that keeps failing must not stack boxes),
+// then go on.
+TEST_F(Ui, ATimerWaitsWhileItsFailedTicksErrorBoxIsUp) {
+  Application->BoxScript = nullptr;
+  TTimer timer(10, false);
+  int ticks = 0;
+  timer.OnTimer = [&] {
+    if (++ticks == 1) throw Exception("tick failed");
+  };
+  int polls = 0, ticks_under_box = -1;
+  OperatorHand hand([&] {
+    if (OpenBoxText().empty() || ++polls < 20) return false;  // about 100 ms, 10 intervals
+    ticks_under_box = ticks;
+    PressBoxOk();
+    return true;
+  });
+  timer.SetEnabled(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hand.Done() && ticks >= 3; }, 5000));
+  timer.SetEnabled(false);
+  EXPECT_EQ(ticks_under_box, 1);
+  ASSERT_EQ(Application->Boxes.size(), 1u);
+  EXPECT_EQ(Application->Boxes[0].Text, "tick failed");
+  EXPECT_EQ(Application->Boxes[0].Flags, MB_OK | MB_ICONSTOP);
+}
+
 TEST_F(Ui, CloseBoxGivesCancelToModalForm) {
   TForm dialog("D", "Dialog");
   TTimer timer(10, false);

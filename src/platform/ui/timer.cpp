@@ -21,11 +21,25 @@ TTimer::TTimer(int interval_ms, bool enabled)
         t,
         [this] {
           tick_posted_ = false;
-          if (enabled_) Application->Guard(OnTimer);
+          if (enabled_ && !reporting_) Tick();
         },
         Qt::QueuedConnection);
   });
   Apply();
+}
+
+// While the error box of a failed tick is up, the timer's own ticks wait: a handler
+// that keeps failing would otherwise stack one box on the other.
+void TTimer::Tick() {
+  Application->Guard([this] {
+    try {
+      if (OnTimer) OnTimer();
+    } catch (...) {
+      reporting_ = true;
+      throw;
+    }
+  });
+  reporting_ = false;
 }
 
 TTimer::~TTimer() { delete static_cast<QTimer*>(native_); }

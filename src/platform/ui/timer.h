@@ -2,8 +2,8 @@
 #include "platform/ui/types.h"
 
 // A window-message timer on the user-interface thread. An exception escaping
-// OnTimer is shown in the standard error box; the timer keeps running. A modal
-// window opened inside OnTimer gets the following ticks in its loop.
+// OnTimer is shown in the standard error box; the timer keeps running, though not
+// inside that box. A modal window opened inside OnTimer gets the following ticks.
 class TTimer {
  public:
   explicit TTimer(int interval_ms = 1000, bool enabled = true);
@@ -18,8 +18,10 @@ class TTimer {
 
  private:
   void Apply();
+  void Tick();
   int interval_;
   bool enabled_;
   bool tick_posted_ = false;
+  bool reporting_ = false;  // a failed tick's error box is up
   void* native_;
 };
