@@ -41,7 +41,10 @@ bool TTimerForm::WaitForReply(int length) {
   const int waiting = ApdComPort1.GetInBuffUsed();
   if (waiting < length) return false;
   // Bytes beyond the buffer stay in the port; the next send flushes them.
-  if (ApdComPort1.Open()) ApdComPort1.GetBlock(IoBuffer, std::min(waiting, kIoBufferSize));
+  if (ApdComPort1.Open()) {
+    const int read = ApdComPort1.GetBlock(IoBuffer, std::min(waiting, kIoBufferSize));
+    if (read > kFrameDataOffset) LockByteInBuffer = false;
+  }
   return true;
 }
 

@@ -124,6 +124,7 @@ void BindLinkEvents(TTimerForm& f) {
   f.ApdTapiDevice1.OnTapiFail = [&f] { f.ApdTapiDevice1TapiFail(); };
   f.ApdTapiDevice1.OnTapiPortClose = [&f] { f.ApdTapiDevice1TapiPortClose(); };
   f.ApdModem1.OnModemIsConnected = [&f] { f.ApdModem1ModemIsConnected(); };
+  f.ApdComPort1.ClosedListeners.push_back([&f] { f.ApdComPort1ClosedByError(); });
 }
 
 void TTimerForm::ApdTapiDevice1TapiConnect() {
@@ -146,4 +147,12 @@ void TTimerForm::ApdTapiDevice1TapiPortClose() {
 void TTimerForm::ApdModem1ModemIsConnected() {
   EngineState = esConnected;
   Log("Modem Connected");
+}
+
+// The port closed under a link (adapter unplugged, far end gone): the link is lost
+// at the next tick, not after nine timeouts on a dead port. On the modem call the
+// TAPI device reports it, with its own reason.
+void TTimerForm::ApdComPort1ClosedByError() {
+  if (ApdComPort1.ComNumber() == cnModem || IdleOrClosing(EngineState)) return;
+  EngineState = esLinkLost;
 }

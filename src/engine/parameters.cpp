@@ -83,16 +83,27 @@ void EsWaitRequestAnswer(TTimerForm& f) {
 void EsRequestReady(TTimerForm& f) { RequestTable(f, "Requesting Ready", addrReady, 203); }
 
 // The busy text shows byte 6 as it was before this tick's read: the previous ready
-// reply's busy byte, or the first data byte of the last memory reply before it.
-// A Manager that stays busy keeps the engine here, one ready request every two ticks.
+// reply's busy byte, or the first data byte of the last memory reply before it,
+// masked when that was bed 1's lock value. A Manager that stays busy keeps the
+// engine here, one ready request every two ticks, but does not hold the link: a
+// close or a stop request ends the wait at the next busy reply.
 void EsWaitReady(TTimerForm& f) {
-  const int before = f.IoBuffer[kFrameDataOffset];
-  if (!ReadMemoryReply(f, Format("Manager Busy %d", before).c_str())) return;
-  f.EngineState = ReplyDataByte(f.IoBuffer, 0) == kReadyByte ? 204 : 202;
+  const std::string before =
+      f.LockByteInBuffer ? LockMaskText : Format("%d", f.IoBuffer[kFrameDataOffset]);
+  if (!ReadMemoryReply(f, ("Manager Busy " + before).c_str())) return;
+  const bool ready = ReplyDataByte(f.IoBuffer, 0) == kReadyByte;
+  f.EngineState = ready ? 204 : 202;
   const std::string text = Format("Requesting Parameter %d", f.UploadParamNo);
   f.Log(text);
   ParameterForm->Label1.SetCaption(text);
   f.RetryCount = 0;
+  if (ready) return;
+  if (f.CloseRequest) {
+    f.EngineState = esClose;
+  } else if (f.StopUploadRequest) {
+    f.StopUploadRequest = 0;
+    f.EngineState = esPollCycle;
+  }
 }
 
 void EsRequestData(TTimerForm& f) { RequestTable(f, "Requesting Data", addrBedParamData, 205); }
@@ -103,6 +114,7 @@ void EsRequestData(TTimerForm& f) { RequestTable(f, "Requesting Data", addrBedPa
 void EsWaitData(TTimerForm& f) {
   if (!ReadMemoryReply(f, "Waiting for Data")) return;
   const int p = f.UploadParamNo;
+  f.LockByteInBuffer = p == LockParam;  // data byte 0 is bed 1's value
   TStringGrid& grid = ParameterForm->StringGrid1;
   for (int bed = 1; bed <= RoomCount; ++bed) {
     if (!f.BedPresent(bed)) continue;
@@ -131,6 +143,9 @@ void EsWaitData(TTimerForm& f) {
 // the entry go out.
 void EsSendParamChange(TTimerForm& f) {
   f.ParamChangeRequest = 0;
+  // No upload runs here: a stop still set (the click that opened the change set one)
+  // belongs to no run and must not end this change's read-back.
+  f.StopUploadRequest = 0;
   f.Action("Sending Parameter");
   const int32_t value = StrToIntLoose(ChangeParam->ConfirmedEntry());
   f.SendManagerCommand(cmdSetBedParam, ChangeParam->ConfirmedBed(), static_cast<uint8_t>(value),

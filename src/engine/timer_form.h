@@ -81,6 +81,7 @@ class TTimerForm : public TForm {
   void ApdTapiDevice1TapiFail();
   void ApdTapiDevice1TapiPortClose();
   void ApdModem1ModemIsConnected();
+  void ApdComPort1ClosedByError();
   void MediaPlayer1Notify();
 
   // Protocol failure: log, step back, count.
@@ -157,6 +158,10 @@ class TTimerForm : public TForm {
   int32_t IntercomBusy = 0;
   int32_t IntercomRoom = 0;
   uint8_t PlaybackDone = 0;
+
+  // Beyond the engine's data table: true while IoBuffer's first data byte came from
+  // the Data reply of bed 1's lock parameter, so no text may show it.
+  bool LockByteInBuffer = false;
 };
 
 extern TTimerForm* TimerForm;

@@ -15,7 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/registry.h"
+#include "platform/os/serial_map.h"
 #include "pty_line.h"
+#include "support/app_env.h"
+#include "support/pty_far_end.h"
 
 namespace {
 
@@ -329,25 +333,43 @@ TEST(ComPortMissing, MissingDeviceIsBadId) {
   std::filesystem::remove_all(dir);
 }
 
+// Maps COM numbers to devices in the serial map of the store for one test.
+class ComPortsMapped {
+ public:
+  explicit ComPortsMapped(std::vector<std::pair<std::string, int>> map) : map_(std::move(map)) {
+    TestTempDir();  // the store in this program's temporary folder
+    for (const auto& [path, number] : map_) MapComPort(path, number);
+  }
+  ~ComPortsMapped() {
+    TRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    reg.OpenKey(kSerialCommKey, true);
+    for (const auto& entry : map_) reg.DeleteValue(entry.first);
+  }
+
+ private:
+  std::vector<std::pair<std::string, int>> map_;
+};
+
 TEST_F(ComPortOnPty, ComNumberMovesAnOpenPort) {
-  port_.SetComNumber(3);
+  PtyLine other;
+  ASSERT_TRUE(other.Valid());
+  ComPortsMapped mapped({{line_.SlavePath(), 43}, {other.SlavePath(), 44}});
+  port_.SetDeviceOverride("");
+  port_.SetComNumber(43);
   EXPECT_FALSE(port_.Open()) << "a closed port only stores the number";
   OpenPort();
 
   // The same number again does nothing: the waiting input is still there.
   line_.Send("abc");
   ASSERT_TRUE(WaitFor([&] { return port_.GetInBuffUsed() == 3; }));
-  port_.SetComNumber(3);
+  port_.SetComNumber(43);
   EXPECT_TRUE(port_.Open());
   EXPECT_EQ(port_.GetInBuffUsed(), 3);
 
-  // A new number closes the port and opens the new one. The serial map resolves numbers
-  // from the registry store; here the override stands for the new number's device.
-  PtyLine other;
-  ASSERT_TRUE(other.Valid());
-  port_.SetDeviceOverride(other.SlavePath());
-  port_.SetComNumber(4);
-  EXPECT_EQ(port_.ComNumber(), 4);
+  // A new number closes the port and opens the new one.
+  port_.SetComNumber(44);
+  EXPECT_EQ(port_.ComNumber(), 44);
   ASSERT_TRUE(port_.Open());
   EXPECT_EQ(port_.GetInBuffUsed(), 0);
   EXPECT_TRUE(line_.SlaveClosed()) << "the old device was not closed";
@@ -356,6 +378,35 @@ TEST_F(ComPortOnPty, ComNumberMovesAnOpenPort) {
   EXPECT_EQ(TakeBlock(port_, 2), "xy");
   port_.PutString("to the new line");
   EXPECT_EQ(other.Receive(15), "to the new line");
+}
+
+// On a modem call the port is open on the call's device (the override, number 0): a
+// new number closes that device and opens the number's own, and says so; number 0
+// again only closes.
+TEST_F(ComPortOnPty, ANewNumberTakesTheCallsPortToThatNumber) {
+  PtyLine com;
+  ASSERT_TRUE(com.Valid());
+  ComPortsMapped mapped({{com.SlavePath(), 45}});
+  int moves = 0;
+  port_.MovedListeners.push_back([&] {
+    ++moves;
+    EXPECT_FALSE(port_.Open()) << "told between the close and the new open";
+  });
+  port_.SetComNumber(0);
+  port_.SetTapiMode(tmOn);
+  OpenPort();
+  port_.SetComNumber(45);
+  EXPECT_EQ(moves, 1);
+  ASSERT_TRUE(port_.Open());
+  EXPECT_TRUE(port_.DeviceOverride().empty());
+  EXPECT_TRUE(line_.SlaveClosed()) << "the call's device stayed open";
+  port_.PutString("on COM45");
+  EXPECT_EQ(com.Receive(8), "on COM45");
+
+  port_.SetComNumber(0);
+  EXPECT_FALSE(port_.Open());
+  EXPECT_TRUE(com.SlaveClosed());
+  EXPECT_EQ(moves, 1);
 }
 
 // What the port holds when the far end hangs up.

@@ -310,7 +310,7 @@ TEST_F(EngineTick, WhileThePortIsClosedTheLightsCountsAndGridAreUntouched) {
 // A line whose output count fails, as a device that went away might.
 class FailingCountDevice : public MemoryComDevice {
  public:
-  int OutUsed() const override { throw Exception("Device went away"); }
+  int OutUsed() override { throw Exception("Device went away"); }
 };
 
 TEST_F(EngineTick, AFailureEscapingTheTickStopsTheEngineBeforeItsErrorBox) {

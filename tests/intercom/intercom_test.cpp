@@ -4,12 +4,14 @@
 // and unanswered commands.
 #include <sys/stat.h>
 
+#include <QTest>
 #include <filesystem>
 
 #include "manager_mode/manager_env.h"
 #include "media_player/wav_file.h"
 #include "platform/os/paths.h"
 #include "platform/os/registry.h"
+#include "support/operator_hand.h"
 
 namespace {
 
@@ -288,26 +290,45 @@ TEST_F(IntercomTest, AMissingFileDisablesTheIntercomForTheRunWithOneBox) {
     reg.WriteInteger("Before", imPerRoom);
     reg.CloseKey();
   }
-  // The ticks that run while the box is open carry on from the off command.
-  std::vector<int32_t> states_under_box;
-  Application->BoxScript = [&](const TBoxRecord&) {
-    EXPECT_EQ(SetupForm->Before, imOff);
-    EXPECT_EQ(SetupForm->After, imOff);
-    for (int i = 0; i < 3; ++i) {
-      states_under_box.push_back(f.EngineState);
-      Tick();
-    }
-    return IDOK;
-  };
   Start({{7, Phase::Delay}, {9, Phase::Fan}}, imPerRoom, imAllRooms, {"AfterALL.wav"});
 
-  ASSERT_TRUE(RunUntil([] { return !Application->Boxes.empty(); }));
+  // From here the real timer ticks (the far end keeping pace) and the box is real, its
+  // own nested loop: the ticks under it carry on from the off command, which reaches
+  // the Manager while the box is still up.
+  Application->BoxScript = nullptr;
+  const TNotifyEvent tick = f.Timer1.OnTimer;
+  std::vector<int32_t> states_under_box;
+  f.Timer1.OnTimer = [&] {
+    if (!OpenBoxText().empty()) states_under_box.push_back(f.EngineState);
+    tick();
+    sim_->Advance(100);
+  };
+  std::vector<std::string> heard_under_box;
+  bool options_off_under_box = false;
+  int polls = 0;
+  OperatorHand hand([&] {
+    if (OpenBoxText().empty()) return false;
+    options_off_under_box = SetupForm->Before == imOff && SetupForm->After == imOff;
+    if (states_under_box.size() < 3 && ++polls < 2000) return false;  // ~10 s at most
+    heard_under_box = Heard();
+    PressBoxOk();
+    return true;
+  });
+  f.Timer1.SetEnabled(true);
+  const bool closed = QTest::qWaitFor([&] { return hand.Done() && OpenBoxText().empty(); }, 15000);
+  f.Timer1.SetEnabled(false);
+  f.Timer1.OnTimer = tick;
+  ASSERT_TRUE(closed);
+  EXPECT_TRUE(options_off_under_box);
+  ASSERT_GE(states_under_box.size(), 3u);
+  EXPECT_EQ(std::vector<int32_t>(states_under_box.begin(), states_under_box.begin() + 3),
+            (std::vector<int32_t>{404, 405, 110}));
+  EXPECT_EQ(heard_under_box, (std::vector<std::string>{"7 on", "7 off"}));
   ASSERT_EQ(Application->Boxes.size(), 1u);
   const TBoxRecord& box = Application->Boxes[0];
   EXPECT_EQ(box.Text, "Sound File C:\\Q-Tor\\Before7.wav does NOT Exist!  Intercom Disabled");
   EXPECT_EQ(box.Caption, Application->Title());
   EXPECT_EQ(box.Flags, MB_OK);
-  EXPECT_EQ(states_under_box, (std::vector<int32_t>{404, 405, 110}));
   EXPECT_FALSE(Playing());
 
   // Room 9 would be next: nothing more is announced, and no box comes again.

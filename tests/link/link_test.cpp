@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "startup/setup_form.h"
 #include "support/app_env.h"
 #include "support/memory_port.h"
+#include "support/operator_hand.h"
 #include "support/sim_attach.h"
 #include "windows/manager_form.h"
 #include "windows/manager_params_form.h"
@@ -448,6 +451,83 @@ TEST_F(LinkTest, TapiDialsOnAMachineDeviceThatNoEntryNames) {
   EXPECT_EQ(f->EngineState, 3);
   EXPECT_EQ(line->OpenedPath, "/dev/serial/by-id/usb-Maker_Adapter-if00-port0");
   ASSERT_TRUE(RunUntil([&] { return f->EngineState == esConnected; }));
+  ExpectNoBox();
+}
+
+// ---- The dial steps' windows under the real timer ----------------------------
+
+// The picker and the dialer as real modal windows (no script answers them): the real
+// timer's ticks run inside their loops, the far end keeping pace with each tick.
+class DialWindows : public LinkTest {
+ protected:
+  void SetUp() override {
+    LinkTest::SetUp();
+    Application->ModalScript = nullptr;
+    tick_ = f->Timer1.OnTimer;
+    f->Timer1.OnTimer = [this] {
+      const std::string window = ModalWindowName();
+      if (!window.empty()) under_[window].push_back(f->EngineState);
+      tick_();
+      if (sim_) sim_->Advance(100);
+    };
+  }
+  void TearDown() override {
+    f->Timer1.SetEnabled(false);
+    f->Timer1.OnTimer = tick_;
+    LinkTest::TearDown();
+  }
+  static bool Wait(const std::function<bool()>& done) { return QTest::qWaitFor(done, 15000); }
+
+  TNotifyEvent tick_;
+  std::map<std::string, std::vector<int32_t>> under_;  // states met by ticks, by window
+};
+
+TEST_F(DialWindows, TicksRunUnderTheTapiPickerAndItsCancelLeavesTheEngineIdle) {
+  SetupForm->ComNum = cnModem;
+  int polls = 0;
+  OperatorHand hand([&] {
+    if (ModalWindowName() != "PhoneNumberSelector") return false;
+    if (under_["PhoneNumberSelector"].size() < 5 && ++polls < 1000) return false;
+    ClickInModal("CancelButton1");
+    return true;
+  });
+  StartEngine();
+  ASSERT_TRUE(Wait([&] { return hand.Done() && f->EngineState == esIdle; }));
+  const std::vector<int32_t>& states = under_["PhoneNumberSelector"];
+  EXPECT_GE(states.size(), 5u);
+  EXPECT_EQ(std::count(states.begin(), states.end(), 3), std::ssize(states))
+      << "the ticks under the picker find the waiting state, which has no step";
+  EXPECT_TRUE(f->Timer1.Enabled());
+  EXPECT_FALSE(f->ApdTapiDevice1.CallActive());
+  ExpectNoBox();
+}
+
+TEST_F(DialWindows, TicksRunUnderTheAuxDialerAndTheConnectionGoesOn) {
+  SetupForm->NonTapi = 1;
+  UseModemSim();
+  // Without ticks under the dialer the far end never answers: one short try, not ten.
+  TApdDialerDialog& dialer = f->ApdDialerDialog1;
+  const int tries = dialer.MaxDialAttempts, wait = dialer.DialWait;
+  dialer.MaxDialAttempts = 1;
+  dialer.DialWait = 3;
+  OperatorHand picker([&] {
+    if (ModalWindowName() != "PhoneNumberSelector") return false;
+    TypeInModal("NumberEdit", "5551234");
+    ClickInModal("OkButton");
+    return true;
+  });
+  StartEngine();
+  const bool connected = Wait([&] { return f->EngineState > esManagerStart; });
+  dialer.MaxDialAttempts = tries;
+  dialer.DialWait = wait;
+  ASSERT_TRUE(connected);
+  EXPECT_EQ(Modem().Dialed(), std::vector<std::string>{"5551234"});
+  for (int32_t state : under_["PhoneNumberSelector"]) EXPECT_EQ(state, 11);
+  const std::vector<int32_t>& states = under_["ApdDialerDialog1"];
+  ASSERT_FALSE(states.empty()) << "no tick ran while the dialer was open";
+  EXPECT_EQ(states.front(), 11);
+  EXPECT_FALSE(dialer.IsVisible());
+  EXPECT_EQ(ManagerForm->ListBox1.Line(0), "Modem Connected");
   ExpectNoBox();
 }
 

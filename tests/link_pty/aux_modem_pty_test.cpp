@@ -1,10 +1,6 @@
 // The AUX-modem link over a real pseudo-terminal, with the real serial port and the
 // real 100 ms engine timer; the simulator's modem front (in real time) on the far end.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <QTest>
 #include <chrono>
@@ -14,71 +10,16 @@
 
 #include "engine/timer_form.h"
 #include "platform/comms/phone_selector.h"
-#include "platform/os/registry.h"
 #include "platform/os/serial_map.h"
 #include "platform/ui/application.h"
-#include "platform/ui/timer.h"
 #include "sim/simulator.h"
 #include "startup/setup_form.h"
 #include "support/app_env.h"
+#include "support/pty_far_end.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The simulator on a pseudo-terminal's master side, moved on in real time from a
-// timer of the event loop. It holds the slave open itself, as a line that stays up.
-class PtyFarEnd {
- public:
-  explicit PtyFarEnd(sim::SimConfig config) : sim_(std::move(config)) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    char name[256] = {};
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0 ||
-        ptsname_r(master_, name, sizeof name) != 0) {
-      return;
-    }
-    slave_path_ = name;
-    hold_ = open(name, O_RDWR | O_NOCTTY);
-    termios raw{};
-    if (hold_ >= 0 && tcgetattr(hold_, &raw) == 0) {
-      cfmakeraw(&raw);
-      tcsetattr(hold_, TCSANOW, &raw);
-    }
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    last_ = Clock::now();
-    pump_.OnTimer = [this] { Pump(); };
-    pump_.SetEnabled(true);
-  }
-  ~PtyFarEnd() {
-    pump_.SetEnabled(false);
-    if (hold_ >= 0) close(hold_);
-    if (master_ >= 0) close(master_);
-  }
-
-  bool Valid() const { return hold_ >= 0; }
-  const std::string& SlavePath() const { return slave_path_; }
-  sim::ModemFront& Modem() { return *sim_.Modem(); }
-
- private:
-  void Pump() {
-    uint8_t buffer[1024];
-    for (ssize_t n; (n = read(master_, buffer, sizeof buffer)) > 0;) {
-      sim_.Receive(buffer, static_cast<size_t>(n));
-    }
-    const Clock::time_point now = Clock::now();
-    sim_.AdvanceNs(std::chrono::duration_cast<std::chrono::nanoseconds>(now - last_).count());
-    last_ = now;
-    const std::vector<uint8_t> out = sim_.TakeOutput();
-    if (!out.empty() && write(master_, out.data(), out.size()) < 0) ADD_FAILURE() << "pty write";
-  }
-
-  sim::Simulator sim_;
-  int master_ = -1;
-  int hold_ = -1;
-  std::string slave_path_;
-  TTimer pump_{2, false};
-  Clock::time_point last_;
-};
 
 bool WaitFor(const std::function<bool()>& done, int ms) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
@@ -96,12 +37,7 @@ TEST(AuxModemOverPty, DialsConnectsAndHangsUpOnTheWire) {
   config.modem.connect_delay_ms = 300;
   PtyFarEnd far(config);
   ASSERT_TRUE(far.Valid());
-  {
-    TRegistry reg;
-    reg.SetRootKey(HKEY_LOCAL_MACHINE);
-    ASSERT_TRUE(reg.OpenKey("\\HARDWARE\\DEVICEMAP\\SERIALCOMM", true));
-    reg.WriteString(far.SlavePath(), "COM8");
-  }
+  MapComPort(far.SlavePath(), 8);
   ASSERT_EQ(ComPortDevicePath(8), far.SlavePath());
 
   TTimerForm& f = *TimerForm;

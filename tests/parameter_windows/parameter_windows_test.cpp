@@ -64,7 +64,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LockCase{"EmptyOpensTheZeroLock", 0, "", true},
                       LockCase{"LettersOpenTheZeroLock", 0, "abc", true},
                       LockCase{"65536AboveTheLockNeverOpens", 42, "65578", false},
-                      LockCase{"MinusOneIsNot65535", 65535, "-1", false}),
+                      LockCase{"MinusOneIsNot65535", 65535, "-1", false},
+                      // The low 32 bits of these are 42 and 65535.
+                      LockCase{"Beyond32BitsNeverOpens", 42, "4294967338", false},
+                      LockCase{"FarBelowNeverOpens", 65535, "-4294901761", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The change dialog in bed-parameter use

@@ -143,7 +143,7 @@ TEST_F(Parameters, AnUploadReadsEveryParameterOfEveryPresentBed) {
 TEST_F(Parameters, HidingTheWindowStopsTheUploadAfterTheParameterInProgress) {
   ConnectAndStart();
   TimerForm->EngineState = esUploadParams;
-  ASSERT_TRUE(RunUntil([] { return TimerForm->UploadParamNo == 3 && Back(203); }));
+  ASSERT_TRUE(RunUntil([] { return TimerForm->UploadParamNo == 3 && Back(204); }));
   ParameterForm->BitBtn1.Click();
   ASSERT_TRUE(RunToCycleStart(20));
 
@@ -156,26 +156,61 @@ TEST_F(Parameters, HidingTheWindowStopsTheUploadAfterTheParameterInProgress) {
   EXPECT_EQ(std::count(wire_.begin(), wire_.end(), "cmd 31 4 0 0 0 0"), 0);
 }
 
-// A Manager that stays busy holds the engine in 202 and 203: neither a stop nor a
-// close request ends it while no failure is counted.
-TEST_F(Parameters, AManagerThatStaysBusyHoldsTheUploadWithoutLimit) {
-  sim::SimConfig config;
-  config.manager.gather_busy_polls = -1;
-  ConnectAndStart(config);
-  TimerForm->EngineState = esUploadParams;
-  ASSERT_TRUE(RunUntil([] { return Back(202); }, 10));  // upload start, gather, its answer
-  wire_.clear();
+// A Manager that stays busy holds the engine in 202 and 203, one ready request every
+// two ticks, each busy reply logged and counted as good; but it does not hold the
+// link: a close request ends the wait at the next busy reply in the close sequence,
+// a stop request ends the upload there, the label left at its last parameter.
+class StaysBusy : public Parameters {
+ protected:
+  void StartUpload() {
+    sim::SimConfig config;
+    config.manager.gather_busy_polls = -1;
+    ConnectAndStart(config);
+    TimerForm->EngineState = esUploadParams;
+    ASSERT_TRUE(RunUntil([] { return Back(202); }, 10));  // upload start, gather, answer
+    wire_.clear();
+  }
+};
+
+TEST_F(StaysBusy, TheUploadWaitsWithoutLimit) {
+  StartUpload();
   TimerForm->RetryCount = 5;
-  TimerForm->StopUploadRequest = 1;
-  TimerForm->CloseRequest = 1;
   Tick(40);  // 20 rounds of 202 (request) and 203 (busy reply)
   EXPECT_EQ(TimerForm->EngineState, 202);
   EXPECT_EQ(Action(), "Manager Busy 0");  // the last tick read a busy reply
   EXPECT_EQ(wire_, std::vector<std::string>(20, "read B952"));
   EXPECT_EQ(TimerForm->RetryCount, 0);
   EXPECT_EQ(LogCount("Requesting Parameter 1"), 20);
-  EXPECT_EQ(TimerForm->StopUploadRequest, 1);
-  TimerForm->CloseRequest = 0;
+}
+
+TEST_F(StaysBusy, ACloseRequestEndsItAtTheNextBusyReply) {
+  StartUpload();
+  Tick(7);  // into the fourth round, its request sent
+  ASSERT_TRUE(Back(203));
+  ManagerForm->Close();
+  ASSERT_TRUE(TimerForm->CloseRequest);
+  Tick();
+  EXPECT_EQ(TimerForm->EngineState, esClose);
+  EXPECT_EQ(LogCount("Requesting Parameter 1"), 4) << "the busy reply is still logged";
+  ASSERT_TRUE(RunUntil([] { return Back(esIdle); }, 10));
+  EXPECT_FALSE(TimerForm->ApdComPort1.Open());
+  EXPECT_FALSE(TimerForm->Timer1.Enabled());
+  EXPECT_TRUE(Application->Boxes.empty()) << "a requested close reports nothing";
+  EXPECT_EQ(wire_, std::vector<std::string>(4, "read B952"));
+}
+
+TEST_F(StaysBusy, AStopRequestEndsTheUploadAtTheNextBusyReply) {
+  StartUpload();
+  Tick(3);
+  ASSERT_TRUE(Back(203));
+  ParameterForm->BitBtn1.Click();  // Close: the window's hiding asks for the stop
+  Tick();
+  EXPECT_EQ(TimerForm->EngineState, 110);
+  EXPECT_EQ(TimerForm->StopUploadRequest, 0);
+  EXPECT_EQ(ParameterForm->Label1.Caption(), "Requesting Parameter 1");
+  ASSERT_TRUE(RunUntil([] { return Back(esManagerPoll); }, 10));
+  EXPECT_EQ(std::count(wire_.begin(), wire_.end(), "read B48B"), 0) << "no data read";
+  EXPECT_EQ(std::count(wire_.begin(), wire_.end(), "cmd 31 2 0 0 0 0"), 0);
 }
 
 // The busy text is formed from byte 6 before the tick's read: first what the last
@@ -200,6 +235,26 @@ TEST_F(Parameters, TheBusyTextShowsTheByteBeforeTheRead) {
   EXPECT_EQ(Action(), "Manager Busy 90");
   EXPECT_EQ(f.EngineState, 204);
   EXPECT_EQ(Log(), (std::vector<std::string>{"Requesting Parameter 7", "Requesting Parameter 7"}));
+}
+
+// At the first ready poll of parameter 7, byte 6 still holds bed 1's parameter 6 (the
+// lock value, 1006 here: low byte 238) from the data reply before it. The text shows
+// the grid's mask instead, also through a lost ready reply and its timeout; a busy
+// byte that a ready reply brought shows as a number again.
+TEST_F(Parameters, TheBusyTextNeverShowsTheLockValue) {
+  sim::Simulator& sim = ConnectAndStart();
+  TimerForm->EngineState = esUploadParams;
+  ASSERT_TRUE(RunUntil([] { return TimerForm->UploadParamNo == 7 && Back(202); }));
+  ASSERT_EQ(TimerForm->IoBuffer[kFrameDataOffset], 1006 & 0xFF);
+  sim.Faults().silence.count = 1;
+  std::vector<std::string> shown;  // the busy texts, repeats left out
+  for (int i = 0; i < 200 && !Back(204); ++i) {
+    const bool waiting = Back(203);
+    Tick();
+    if (waiting && (shown.empty() || shown.back() != Action())) shown.push_back(Action());
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{"Manager Busy ******", "Manager Busy 0"}));
+  EXPECT_EQ(LogCount("Comms Retry    timeout 203"), 1);
 }
 
 // ---- Change and read-back

@@ -13,11 +13,13 @@
 #include <QTableView>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 
 #include "platform/text/exceptions.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/timer.h"
+#include "support/operator_hand.h"
 
 namespace {
 
@@ -102,6 +104,76 @@ TEST_F(Ui, ShowModalRunsNestedLoopWithTimersFiring) {
   EXPECT_EQ(result, mrOk);
   EXPECT_GE(ticks, 5);
   EXPECT_FALSE(dialog.IsVisible());
+}
+
+// A tick that opens a real message box (its own nested loop, nothing scripted) gets
+// the following ticks inside that loop; they run one at a time, never inside each
+// other, and stop when the timer is switched off while the box is still up.
+TEST_F(Ui, ATimerKeepsTickingInsideAModalBoxItsOwnTickOpened) {
+  Application->BoxScript = nullptr;
+  TTimer timer(10, false);
+  int ticks = 0, depth = 0, deepest = 0, under_box = 0, after_off = 0;
+  bool off = false;
+  timer.OnTimer = [&] {
+    ++ticks;
+    ++depth;
+    deepest = std::max(deepest, depth);
+    if (off) ++after_off;
+    if (ticks == 1) {
+      Application->MessageBox("Under the box", "Box", MB_OK);
+    } else {
+      ++under_box;
+    }
+    --depth;
+  };
+  // The operator presses OK a while after the timer went off under the box, or
+  // gives up waiting for the ticks after about two seconds.
+  int polls = 0, off_at = 0;
+  OperatorHand hand([&] {
+    if (OpenBoxText().empty()) return false;
+    ++polls;
+    if (under_box >= 5 && !off) {
+      off = true;
+      off_at = polls;
+      timer.SetEnabled(false);
+    }
+    if (!(off && polls >= off_at + 10) && polls < 400) return false;
+    PressBoxOk();
+    return true;
+  });
+  timer.SetEnabled(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hand.Done() && depth == 0; }, 5000));
+  EXPECT_GE(under_box, 5);
+  EXPECT_EQ(deepest, 2);
+  EXPECT_EQ(after_off, 0);
+  ASSERT_EQ(Application->Boxes.size(), 1u);
+  EXPECT_EQ(Application->Boxes[0].Result, IDOK);
+}
+
+// A tick that fails shows its error box with the timer still on; the timer's own ticks
+// wait until the box is closed (a handler that keeps failing must not stack boxes),
+// then go on.
+TEST_F(Ui, ATimerWaitsWhileItsFailedTicksErrorBoxIsUp) {
+  Application->BoxScript = nullptr;
+  TTimer timer(10, false);
+  int ticks = 0;
+  timer.OnTimer = [&] {
+    if (++ticks == 1) throw Exception("tick failed");
+  };
+  int polls = 0, ticks_under_box = -1;
+  OperatorHand hand([&] {
+    if (OpenBoxText().empty() || ++polls < 20) return false;  // about 100 ms, 10 intervals
+    ticks_under_box = ticks;
+    PressBoxOk();
+    return true;
+  });
+  timer.SetEnabled(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return hand.Done() && ticks >= 3; }, 5000));
+  timer.SetEnabled(false);
+  EXPECT_EQ(ticks_under_box, 1);
+  ASSERT_EQ(Application->Boxes.size(), 1u);
+  EXPECT_EQ(Application->Boxes[0].Text, "tick failed");
+  EXPECT_EQ(Application->Boxes[0].Flags, MB_OK | MB_ICONSTOP);
 }
 
 TEST_F(Ui, CloseBoxGivesCancelToModalForm) {

@@ -116,6 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
                   false, "30 5 0 1 0 0", "Start Session in Room 5 for 0 minutes "},
         StartCase{"NegativeMinutesGoOutAsZero", 5, 10, 0, 30, 1, 0, "-5", true, false, false,
                   "30 5 0 1 0 0", "Start Session in Room 5 for 0 minutes "},
+        // Its low 32 bits are 30: the number must not wrap into the room's range.
+        StartCase{"MinutesBeyond32BitsGoOutAsZero", 5, 10, 0, 30, 1, 0, "4294967326", true, false,
+                  false, "30 5 0 1 0 0", "Start Session in Room 5 for 0 minutes "},
         // 1 + optRed + optFacial (hidden but checked) + optHasMinutes = 0x1D
         StartCase{"LampOptionRoom", 6, 36, 0, 30, 1, 0, "20", true, true, false,
                   "27 6 20 29 0 0", "Start Session in Room 6 for 20 minutes "},

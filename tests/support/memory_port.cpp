@@ -17,7 +17,7 @@ void MemoryComDevice::Close() {
   out_used = 0;
 }
 
-int MemoryComDevice::InUsed() const {
+int MemoryComDevice::InUsed() {
   return open_ ? static_cast<int>(std::min<size_t>(in_.size(), static_cast<size_t>(InSize))) : 0;
 }
 

@@ -16,8 +16,8 @@ class MemoryComDevice : public TComPortDevice {
   void Open(const std::string& device_path) override;
   void Close() override;
   bool IsOpen() const override { return open_; }
-  int InUsed() const override;
-  int OutUsed() const override { return out_used; }
+  int InUsed() override;
+  int OutUsed() override { return out_used; }
   int Read(uint8_t* dst, int count) override;
   void Write(const uint8_t* src, int count) override;
   void FlushIn() override;

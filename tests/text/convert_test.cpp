@@ -28,9 +28,15 @@ TEST(StrToIntLoose, TypedNumbers) {
       {"two signs", "--3", 0},
       {"sign alone", "-", 0},
       {"blank inside", "1 2", 1},
-      {"above 32 bits wraps", "4294967297", 1},
-      {"just above int max wraps", "2147483648", INT32_MIN},
       {"large password", "65536", 65536},
+      {"int max", "2147483647", INT32_MAX},
+      {"just above int max", "2147483648", INT32_MAX},
+      {"low 32 bits would be 42", "4294967338", INT32_MAX},
+      {"far beyond, many digits", "99999999999999999999999999", INT32_MAX},
+      {"int min", "-2147483648", INT32_MIN},
+      {"just below int min", "-2147483649", INT32_MIN},
+      {"low 32 bits would be 1", "-4294967295", INT32_MIN},
+      {"far below, leading blank", " -99999999999999999999x", INT32_MIN},
   };
   for (const auto& c : cases) EXPECT_EQ(StrToIntLoose(c.text), c.value) << c.name;
 }

@@ -16,8 +16,14 @@ void TApdComPort::SetComNumber(int number) {
   const bool was_open = Open();
   if (was_open) device_->Close();
   com_number_ = number;
-  // Number 0 names no COM port (the modem call opens the port itself): only close.
-  if (was_open && (number != 0 || !device_override_.empty())) device_->Open(DevicePath());
+  if (!was_open) return;
+  // An open port moves to the new number's own device, also off a modem call's
+  // device, whose call ends with it. Number 0 names no COM port (the modem call
+  // opens the port itself): only close.
+  const bool moved_off_call = !device_override_.empty();
+  device_override_.clear();
+  if (moved_off_call) Notify(MovedListeners);
+  if (number != 0) device_->Open(DevicePath());
 }
 
 bool TApdComPort::Open() const { return device_->IsOpen(); }
@@ -35,9 +41,9 @@ std::string TApdComPort::DevicePath() const {
   return device_override_.empty() ? ComPortDevicePath(com_number_) : device_override_;
 }
 
-int TApdComPort::GetInBuffUsed() const { return Open() ? device_->InUsed() : 0; }
+int TApdComPort::GetInBuffUsed() { return Open() ? device_->InUsed() : 0; }
 
-int TApdComPort::GetOutBuffUsed() const { return Open() ? device_->OutUsed() : 0; }
+int TApdComPort::GetOutBuffUsed() { return Open() ? device_->OutUsed() : 0; }
 
 int TApdComPort::GetBlock(uint8_t* dst, int count) {
   int got = 0;
@@ -77,17 +83,14 @@ void TApdComPort::SetDevice(std::unique_ptr<TComPortDevice> device) {
 
 void TApdComPort::Wire() {
   device_->InSize = InSize();
-  // Listeners are called from copies: one may add or remove listeners while it runs.
-  device_->OnDataArrived = [this] {
-    const auto listeners = DataListeners;
-    for (const auto& listener : listeners) {
-      if (listener) listener();
-    }
-  };
-  device_->OnClosedByError = [this] {
-    const auto listeners = ClosedListeners;
-    for (const auto& listener : listeners) {
-      if (listener) listener();
-    }
-  };
+  device_->OnDataArrived = [this] { Notify(DataListeners); };
+  device_->OnClosedByError = [this] { Notify(ClosedListeners); };
+}
+
+// From a copy: a listener may add or remove listeners while it runs.
+void TApdComPort::Notify(const std::vector<std::function<void()>>& listeners) {
+  const auto copy = listeners;
+  for (const auto& listener : copy) {
+    if (listener) listener();
+  }
 }

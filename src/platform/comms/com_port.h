@@ -28,8 +28,9 @@ class TComPortDevice {
   virtual void Open(const std::string& device_path) = 0;
   virtual void Close() = 0;
   virtual bool IsOpen() const = 0;
-  virtual int InUsed() const = 0;   // bytes waiting to be read, at most the input size
-  virtual int OutUsed() const = 0;  // bytes not yet sent
+  // The counts move what has arrived or waits to go first, and may find the line dead.
+  virtual int InUsed() = 0;   // bytes waiting to be read, at most the input size
+  virtual int OutUsed() = 0;  // bytes not yet sent
   virtual int Read(uint8_t* dst, int count) = 0;
   virtual void Write(const uint8_t* src, int count) = 0;
   virtual void FlushIn() = 0;
@@ -49,7 +50,7 @@ class TApdComPort {
 
   int ComNumber() const { return com_number_; }
   // Same number: nothing. Closed port: stores it. Open port: closes and opens the
-  // new number.
+  // new number's device (the device override is dropped; 0 only closes).
   void SetComNumber(int number);
   bool Open() const;
   void SetOpen(bool open);
@@ -64,8 +65,8 @@ class TApdComPort {
   int InSize() const { return 1024; }
   int OutSize() const { return 1024; }
 
-  int GetInBuffUsed() const;
-  int GetOutBuffUsed() const;
+  int GetInBuffUsed();
+  int GetOutBuffUsed();
   // Takes exactly count bytes (fewer only when fewer wait).
   int GetBlock(uint8_t* dst, int count);
   void PutBlock(const uint8_t* src, int count);
@@ -82,9 +83,12 @@ class TApdComPort {
   // of a line that dropped by itself (adapter unplugged, far end hung up), not of SetOpen.
   std::vector<std::function<void()>> DataListeners;
   std::vector<std::function<void()>> ClosedListeners;
+  // Hear that a new ComNumber moved the open port off the device override (the call's).
+  std::vector<std::function<void()>> MovedListeners;
 
  private:
   void Wire();
+  void Notify(const std::vector<std::function<void()>>& listeners);
   std::unique_ptr<TComPortDevice> device_;
   int com_number_ = 0;
   TTapiMode tapi_mode_ = tmOff;

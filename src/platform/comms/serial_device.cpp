@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -18,6 +19,8 @@
 #include <QString>
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -42,37 +45,94 @@ std::string DeviceGroupName(const std::string& system_path) {
 
 bool Is(const QString& text, int error_code) { return text == qt_error_string(error_code); }
 
-// What QSerialPort's open failure means for the caller.
+// The device node is gone (an adapter unplugged, a by-id name left dangling).
+bool DeviceMissing(const std::string& system_path) {
+  struct stat st {};
+  return ::stat(system_path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
+
+// The user may not read and write the device, by its mode and the user's groups.
+bool AccessDenied(const std::string& system_path) {
+  return ::faccessat(AT_FDCWD, system_path.c_str(), R_OK | W_OK, AT_EACCESS) != 0 &&
+         (errno == EACCES || errno == EPERM);
+}
+
+// The folders where serial port lock files ("LCK..ttyS0") are kept.
+constexpr const char* kLockFolders[] = {"/var/lock",        "/run/lock",       "/etc/locks",
+                                        "/var/spool/locks", "/var/spool/uucp", "/tmp",
+                                        "/var/tmp"};
+
+// A lock file of the device that names a running process: another program (or another
+// port of this one) holds the device.
+bool LockFileHeld(const std::string& system_path) {
+  std::string name = system_path.rfind("/dev/", 0) == 0 ? system_path.substr(5) : system_path;
+  std::replace(name.begin(), name.end(), '/', '_');
+  for (const char* folder : kLockFolders) {
+    const std::string lock = std::string(folder) + "/LCK.." + name;
+    const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    char text[32] = {};
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) return true;  // being written, or empty: taken all the same
+    // The process id comes first, in text (or as a binary int from old programs).
+    long pid = std::strtol(text, nullptr, 10);
+    if (pid <= 0 && n >= static_cast<ssize_t>(sizeof(int))) {
+      int binary = 0;
+      std::memcpy(&binary, text, sizeof binary);
+      pid = binary;
+    }
+    if (pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) return true;
+  }
+  return false;
+}
+
+// No lock folder takes a new file: the port cannot be locked, so it is not opened.
+bool NoLockFolderWritable() {
+  for (const char* folder : kLockFolders) {
+    if (::access(folder, W_OK | X_OK) == 0) return false;
+  }
+  return true;
+}
+
+[[noreturn]] void ThrowDenied(const std::string& path, const std::string& system_path) {
+  const std::string group = DeviceGroupName(system_path);
+  throw Exception("Cannot open serial port " + path +
+                  ": permission denied. The user needs to be in the device's group \"" + group +
+                  "\" (dialout for serial ports on Debian): sudo usermod -a -G " + group +
+                  " $USER, then log in again");
+}
+
+// What QSerialPort's open failure means for the caller: by the error code and a look
+// at the device (its node, its access, its lock file); Qt's text, which translations
+// and versions change, only where those leave the cause open.
 [[noreturn]] void ThrowOpenError(const std::string& path, const std::string& system_path,
                                  QSerialPort::SerialPortError error, const QString& text) {
   const std::string reason = text.toStdString();
+  if (error == QSerialPort::DeviceNotFoundError || DeviceMissing(system_path)) {
+    throw EBadId("Serial port " + path + " does not exist");
+  }
   switch (error) {
-    case QSerialPort::DeviceNotFoundError:
-      throw EBadId("Serial port " + path + " does not exist");
     case QSerialPort::ResourceError:
       // A device node with no hardware behind it (an unpopulated ttyS, an adapter being
       // unplugged) fails with an I/O error: the port does not exist.
       throw EBadId("Serial port " + path + " does not exist (" + reason + ")");
-    case QSerialPort::PermissionError: {
-      // Qt reports a held port (its lock file, or the device's exclusive mode) and a port
-      // the user may not open alike; tell them apart by the cause.
-      if (text == QSerialPort::tr("Permission error while creating lock file")) {
+    case QSerialPort::PermissionError:
+      // Qt reports a held port (its lock file, or the device's exclusive mode), a port
+      // the user may not open and a lock file it cannot create alike.
+      if (AccessDenied(system_path)) ThrowDenied(path, system_path);
+      if (LockFileHeld(system_path)) {
+        throw EAlreadyOpen("Serial port " + path + " is in use by another program (" + reason +
+                           ")");
+      }
+      if (NoLockFolderWritable() ||
+          text == QSerialPort::tr("Permission error while creating lock file")) {
         throw Exception("Cannot open serial port " + path +
                         ": no lock file can be created for it (" + reason + ")");
       }
-      const bool denied =
-          Is(text, EACCES) || Is(text, EPERM) ||
-          (::faccessat(AT_FDCWD, system_path.c_str(), R_OK | W_OK, AT_EACCESS) != 0 &&
-           (errno == EACCES || errno == EPERM));
-      if (denied) {
-        const std::string group = DeviceGroupName(system_path);
-        throw Exception("Cannot open serial port " + path +
-                        ": permission denied. The user needs to be in the device's group \"" +
-                        group + "\" (dialout for serial ports on Debian): sudo usermod -a -G " +
-                        group + " $USER, then log in again");
-      }
+      if (Is(text, EACCES) || Is(text, EPERM)) ThrowDenied(path, system_path);
+      // What is left is the device's exclusive mode, set by the program that holds it.
       throw EAlreadyOpen("Serial port " + path + " is in use by another program (" + reason + ")");
-    }
     default:
       if (Is(text, ENXIO) || Is(text, ENODEV)) {
         throw EBadId("Serial port " + path + " does not exist (" + reason + ")");
@@ -112,13 +172,13 @@ class SerialDevice : public TComPortDevice {
 
   bool IsOpen() const override { return port_ && port_->isOpen(); }
 
-  int InUsed() const override {
+  int InUsed() override {
     Pump();
     if (!IsOpen()) return 0;
     return static_cast<int>(std::min<qint64>(port_->bytesAvailable(), InSize));
   }
 
-  int OutUsed() const override {
+  int OutUsed() override {
     Pump();
     return IsOpen() ? static_cast<int>(port_->bytesToWrite()) : 0;
   }
@@ -169,7 +229,7 @@ class SerialDevice : public TComPortDevice {
 
   // Moves arrived bytes into the buffer (at most InSize) and pending output to the kernel,
   // without blocking. May find the line dead and close the device.
-  void Pump() const {
+  void Pump() {
     for (int round = 0; round < 16 && IsOpen(); ++round) {
       const qint64 in_before = port_->bytesAvailable();
       const qint64 out_before = port_->bytesToWrite();
@@ -238,7 +298,7 @@ class SerialDevice : public TComPortDevice {
 
   // Closes at once, so the port reads as not open; the listeners hear of it from the event
   // loop, unless the port was opened again in between.
-  void CloseByError() const {
+  void CloseByError() {
     port_->close();
     const unsigned closed_generation = generation_;
     QMetaObject::invokeMethod(

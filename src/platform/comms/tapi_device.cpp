@@ -48,6 +48,11 @@ void TApdTapiDevice::Dial(const std::string& number) {
     ComPort->ClosedListeners.push_back([this, port = ComPort] {
       if (port == ComPort) Application->Guard([this] { CheckLine(); });
     });
+    // A new port number took the port off the call: the call ended with the close,
+    // and the port, open on its new device now, is no longer the call's.
+    ComPort->MovedListeners.push_back([this, port = ComPort] {
+      if (port == ComPort) ForgetCall();
+    });
   }
   // The dial runs on ComPort itself: closing it between the dial and the call would drop
   // DTR and with it the call. The port may still be open on a COM link of this run.
@@ -99,13 +104,17 @@ void TApdTapiDevice::EndCallAndReport() {
 }
 
 void TApdTapiDevice::EndCall() {
-  call_ = TCall::Idle;
-  dialer_.Stop();
-  carrier_timer_.SetEnabled(false);
-  modem_.CancelSending();
+  ForgetCall();
   if (ComPort) {
     ComPort->SetOpen(false);
     ComPort->SetDeviceOverride("");
   }
+}
+
+void TApdTapiDevice::ForgetCall() {
+  call_ = TCall::Idle;
+  dialer_.Stop();
+  carrier_timer_.SetEnabled(false);
+  modem_.CancelSending();
   if (StatusDisplay) StatusDisplay->Hide();
 }

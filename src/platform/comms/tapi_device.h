@@ -58,6 +58,8 @@ class TApdTapiDevice {
   void CheckLine();
   void EndCall();
   void EndCallAndReport();
+  // Ends the call's state without a word and leaves the port alone.
+  void ForgetCall();
 
   TApdModem modem_;
   TModemDialer dialer_{modem_};

@@ -1,6 +1,8 @@
 #include "platform/text/convert.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 #include "platform/text/exceptions.h"
 #include "platform/text/format.h"
@@ -13,13 +15,16 @@ int32_t StrToIntLoose(const std::string& text) {
     negative = text[i] == '-';
     ++i;
   }
-  uint32_t value = 0;  // wraps modulo 2^32, as the run-time library's conversion does
+  // Saturates rather than wraps: a long number stays beyond every limit it is tested
+  // against. Counting stops growing once past the range, however many digits follow.
+  constexpr int64_t kBeyond = int64_t{INT32_MAX} + 2;
+  int64_t value = 0;
   while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
-    value = value * 10u + static_cast<uint32_t>(text[i] - '0');
+    value = std::min(value * 10 + (text[i] - '0'), kBeyond);
     ++i;
   }
-  if (negative) value = 0u - value;
-  return static_cast<int32_t>(value);
+  if (negative) value = -value;
+  return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 int32_t StrToInt(const std::string& text) {

@@ -3,9 +3,9 @@
 #include <string>
 
 // Decimal conversion of typed numbers: leading blanks, one sign, then digits up to
-// the first other character; empty or non-numeric text gives 0. A number too long
-// for 32 bits wraps: the result is the low 32 bits of the value, as a signed number
-// ("4294967297" gives 1, "2147483648" gives -2147483648).
+// the first other character; empty or non-numeric text gives 0. A number beyond the
+// signed 32-bit range gives the nearest end of it ("4294967297" gives 2147483647,
+// "-9999999999" gives -2147483648).
 int32_t StrToIntLoose(const std::string& text);
 
 // The class library's strict conversion: leading blanks, a sign and a hexadecimal

@@ -2,7 +2,8 @@
 #include "platform/ui/types.h"
 
 // A window-message timer on the user-interface thread. An exception escaping
-// OnTimer is shown in the standard error box; the timer keeps running.
+// OnTimer is shown in the standard error box; the timer keeps running, though not
+// inside that box. A modal window opened inside OnTimer gets the following ticks.
 class TTimer {
  public:
   explicit TTimer(int interval_ms = 1000, bool enabled = true);
@@ -17,7 +18,10 @@ class TTimer {
 
  private:
   void Apply();
+  void Tick();
   int interval_;
   bool enabled_;
+  bool tick_posted_ = false;
+  bool reporting_ = false;  // a failed tick's error box is up
   void* native_;
 };
