@@ -80,6 +80,27 @@ class PtyFarEnd {
   Clock::time_point last_;
 };
 
+// A serial-port map entry in the store for as long as the test runs: one left
+// behind would map the COM name to a pseudo-terminal that is gone, ahead of the
+// next run's entry.
+class ComMapping {
+ public:
+  ComMapping(const std::string& device, const std::string& com_name) : device_(device) {
+    TRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    if (reg.OpenKey(kSerialComm, true)) reg.WriteString(device_, com_name);
+  }
+  ~ComMapping() {
+    TRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    if (reg.OpenKey(kSerialComm, false)) reg.DeleteValue(device_);
+  }
+
+ private:
+  static constexpr const char* kSerialComm = "\\HARDWARE\\DEVICEMAP\\SERIALCOMM";
+  std::string device_;
+};
+
 bool WaitFor(const std::function<bool()>& done, int ms) {
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
   while (!done()) {
@@ -96,12 +117,7 @@ TEST(AuxModemOverPty, DialsConnectsAndHangsUpOnTheWire) {
   config.modem.connect_delay_ms = 300;
   PtyFarEnd far(config);
   ASSERT_TRUE(far.Valid());
-  {
-    TRegistry reg;
-    reg.SetRootKey(HKEY_LOCAL_MACHINE);
-    ASSERT_TRUE(reg.OpenKey("\\HARDWARE\\DEVICEMAP\\SERIALCOMM", true));
-    reg.WriteString(far.SlavePath(), "COM8");
-  }
+  const ComMapping mapping(far.SlavePath(), "COM8");
   ASSERT_EQ(ComPortDevicePath(8), far.SlavePath());
 
   TTimerForm& f = *TimerForm;
