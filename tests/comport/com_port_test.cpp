@@ -333,27 +333,11 @@ TEST(ComPortMissing, MissingDeviceIsBadId) {
   std::filesystem::remove_all(dir);
 }
 
-// Maps COM numbers to devices in the serial map of the store for one test.
-class ComPortsMapped {
- public:
-  explicit ComPortsMapped(std::vector<std::pair<std::string, int>> map) : map_(std::move(map)) {
-    TestTempDir();  // the store in this program's temporary folder
-    for (const auto& [path, number] : map_) MapComPort(path, number);
-  }
-  ~ComPortsMapped() {
-    TRegistry reg;
-    reg.SetRootKey(HKEY_LOCAL_MACHINE);
-    reg.OpenKey(kSerialCommKey, true);
-    for (const auto& entry : map_) reg.DeleteValue(entry.first);
-  }
-
- private:
-  std::vector<std::pair<std::string, int>> map_;
-};
 
 TEST_F(ComPortOnPty, ComNumberMovesAnOpenPort) {
   PtyLine other;
   ASSERT_TRUE(other.Valid());
+  TestTempDir();  // the store in this program's temporary folder
   ComPortsMapped mapped({{line_.SlavePath(), 43}, {other.SlavePath(), 44}});
   port_.SetDeviceOverride("");
   port_.SetComNumber(43);
@@ -386,6 +370,7 @@ TEST_F(ComPortOnPty, ComNumberMovesAnOpenPort) {
 TEST_F(ComPortOnPty, ANewNumberTakesTheCallsPortToThatNumber) {
   PtyLine com;
   ASSERT_TRUE(com.Valid());
+  TestTempDir();  // the store in this program's temporary folder
   ComPortsMapped mapped({{com.SlavePath(), 45}});
   int moves = 0;
   port_.MovedListeners.push_back([&] {

@@ -37,7 +37,7 @@ TEST(AuxModemOverPty, DialsConnectsAndHangsUpOnTheWire) {
   config.modem.connect_delay_ms = 300;
   PtyFarEnd far(config);
   ASSERT_TRUE(far.Valid());
-  MapComPort(far.SlavePath(), 8);
+  const ComPortsMapped mapping({{far.SlavePath(), 8}});
   ASSERT_EQ(ComPortDevicePath(8), far.SlavePath());
 
   TTimerForm& f = *TimerForm;

@@ -31,6 +31,9 @@ class SessionDialogs : public ::testing::Test {
   void SetUp() override {
     EnsureWindows();
     std::memset(TimerForm->CommandSlots, 0, sizeof TimerForm->CommandSlots);
+    // The settings that a start command carries; a test that needs others sets them.
+    SetupForm->StartMode = smLampsOff;
+    SetupForm->Delay = 0;
     ManagerForm->ListBox1.Clear();
     ManagerForm->ListBox1.Add("Activity Log");
     Application->Boxes.clear();

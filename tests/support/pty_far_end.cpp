@@ -60,6 +60,18 @@ void MapComPort(const std::string& device_path, int number) {
   reg.WriteString(device_path, "COM" + std::to_string(number));
 }
 
+ComPortsMapped::ComPortsMapped(std::vector<std::pair<std::string, int>> map)
+    : map_(std::move(map)) {
+  for (const auto& [path, number] : map_) MapComPort(path, number);
+}
+
+ComPortsMapped::~ComPortsMapped() {
+  TRegistry reg;
+  reg.SetRootKey(HKEY_LOCAL_MACHINE);
+  if (!reg.OpenKey(std::string("\\") + kSerialCommKey, false)) return;
+  for (const auto& entry : map_) reg.DeleteValue(entry.first);
+}
+
 namespace {
 constexpr const char* kLinkValues[] = {"StartMode", "Delay",   "ComNum",
                                        "Method",    "NonTapi", "Modem"};

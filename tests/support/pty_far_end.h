@@ -4,6 +4,8 @@
 // line that stays up, until Unplug closes both ends as a pulled adapter would.
 #include <chrono>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/timer.h"
 #include "sim/simulator.h"
@@ -35,6 +37,19 @@ class PtyFarEnd {
 
 // Writes "COM<number>" for the device into the store's serial-port map.
 void MapComPort(const std::string& device_path, int number);
+
+// Maps COM numbers to devices for as long as it lives: an entry left behind would
+// map the COM name to a pseudo-terminal that is gone, ahead of the next run's entry.
+class ComPortsMapped {
+ public:
+  explicit ComPortsMapped(std::vector<std::pair<std::string, int>> map);
+  ~ComPortsMapped();
+  ComPortsMapped(const ComPortsMapped&) = delete;
+  ComPortsMapped& operator=(const ComPortsMapped&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, int>> map_;
+};
 
 // The settings that the main window's Start reads, in the store: the port (0 = the
 // modem call, over the named line device), the access method, no AUX modem, a start
