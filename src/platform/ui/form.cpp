@@ -1,10 +1,15 @@
 #include "platform/ui/form.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -31,11 +36,23 @@ class FormWidget : public QWidget {
     if (!(form_->BorderIcons() & biSystemMenu)) return;
     Application->Guard([this] { form_->HandleCloseBox(); });
   }
+  // Keys the focused control leaves: Enter presses the focused button, or the
+  // default button when the focus is on a control that is no push button; Escape the
+  // cancel button. (Space presses a focused button by itself.)
   void keyPressEvent(QKeyEvent* e) override {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && form_->DefaultButton &&
-        form_->DefaultButton->Enabled()) {
-      Application->Guard([this] { form_->DefaultButton->Click(); });
-      return;
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+      auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+      if (focused && (qobject_cast<QCheckBox*>(focused) || qobject_cast<QRadioButton*>(focused))) {
+        focused = nullptr;
+      }
+      if (focused && focused->isEnabled()) {
+        focused->click();
+        return;
+      }
+      if (form_->DefaultButton && form_->DefaultButton->Enabled()) {
+        Application->Guard([this] { form_->DefaultButton->Click(); });
+        return;
+      }
     }
     if (e->key() == Qt::Key_Escape && form_->CancelButton && form_->CancelButton->Enabled()) {
       Application->Guard([this] { form_->CancelButton->Click(); });
@@ -48,10 +65,31 @@ class FormWidget : public QWidget {
   TForm* form_;
 };
 
+// Assistive tools see a form as a dialog or a window, not as a plain panel.
+QAccessibleInterface* FormAccessible(const QString&, QObject* object) {
+  auto* form = dynamic_cast<FormWidget*>(object);
+  if (!form) return nullptr;
+  const bool dialog = form->windowFlags().testFlag(Qt::Dialog);
+  return new QAccessibleWidget(form, dialog ? QAccessible::Dialog : QAccessible::Window);
+}
+
 }  // namespace
+
+// The frame around a form: the window manager's once it has drawn one, else that of
+// the system the layouts were drawn for (no frame is known before the first showing,
+// nor on a display without a window manager).
+QSize FormFrame(const QWidget* w) {
+  const QSize real = w->frameGeometry().size() - w->geometry().size();
+  return real.isEmpty() ? QSize(kFrameWidth, kFrameHeight) : real;
+}
 
 TForm::TForm(const std::string& name, const std::string& caption)
     : TControl(nullptr, name, new FormWidget(this)) {
+  static const bool factory_installed = [] {
+    QAccessible::installFactory(FormAccessible);
+    return true;
+  }();
+  (void)factory_installed;
   auto* w = static_cast<QWidget*>(native_);
   auto* layout = new QVBoxLayout(w);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -117,6 +155,7 @@ void TForm::SetPosition(TPosition position) {
 }
 
 void ApplyFontDensity(QWidget* w, bool fixed_pixels);  // controls.cpp
+void NameByLabels(QWidget* root);                      // controls.cpp
 
 void TForm::SetScaled(bool scaled) {
   if (scaled == scaled_) return;
@@ -145,6 +184,7 @@ void TForm::Show() {
     w->activateWindow();
     return;
   }
+  NameByLabels(w);
   if (position_ == poScreenCenter && !centred_) {
     if (QScreen* s = QGuiApplication::primaryScreen()) {
       const QRect r = s->availableGeometry();
