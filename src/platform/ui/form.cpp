@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QEventLoop>
@@ -74,6 +75,33 @@ QAccessibleInterface* FormAccessible(const QString&, QObject* object) {
 }
 
 }  // namespace
+
+constexpr const char* kLastFocus = "veltoLastFocus";
+
+// A form shown again gives the focus back to the control that had it when it was
+// hidden, else to the first control in the tab order, so that keys have a target.
+void GiveFocus(QWidget* w) {
+  // A platform that kept the hidden window as its focus window (the offscreen one
+  // does) reports no activation when it is shown again: tell the widgets.
+  if (QApplication::activeWindow() != w && w->windowHandle() &&
+      QGuiApplication::focusWindow() == w->windowHandle()) {
+    QApplication::setActiveWindow(w);
+  }
+  if (QWidget* f = QApplication::focusWidget(); f && f->window() == w) return;
+  auto* last = w->property(kLastFocus).value<QObject*>();
+  for (QWidget* c : w->findChildren<QWidget*>()) {
+    if (c == last && c->isVisible() && c->isEnabled() && c->focusPolicy() != Qt::NoFocus) {
+      c->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+  for (QWidget* c = w->nextInFocusChain(); c && c != w; c = c->nextInFocusChain()) {
+    if (c->window() == w && c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus)) {
+      c->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
+}
 
 // The frame around a form: the window manager's once it has drawn one, else that of
 // the system the layouts were drawn for (no frame is known before the first showing,
@@ -195,6 +223,7 @@ void TForm::Show() {
   w->show();
   w->raise();
   w->activateWindow();
+  GiveFocus(w);
   if (OnShow) OnShow();
 }
 
@@ -202,6 +231,7 @@ void TForm::Hide() {
   auto* w = static_cast<QWidget*>(native_);
   if (!w->isVisible() || hiding_) return;
   hiding_ = true;
+  w->setProperty(kLastFocus, QVariant::fromValue<QObject*>(w->focusWidget()));
   w->hide();
   hiding_ = false;
   if (OnHide) OnHide();
