@@ -140,8 +140,8 @@ bool TakesALabel(QWidget* w) {
          qobject_cast<QComboBox*>(w) || qobject_cast<QListWidget*>(w);
 }
 
-// The label that names w: one beside it on its line (the nearest to its left), else
-// the nearest above it; labels that already name another control are passed over.
+// The label that names w: one on its line that starts left of it (the nearest),
+// else the nearest above it; labels that already name another control are passed over.
 QLabel* LabelBeside(QWidget* w) {
   const QRect r = w->geometry();
   QLabel* left = nullptr;
@@ -151,9 +151,9 @@ QLabel* LabelBeside(QWidget* w) {
     auto* l = qobject_cast<QLabel*>(o);
     if (!l || l->text().isEmpty() || (l->buddy() && l->buddy() != w)) continue;
     const QRect g = l->geometry();
-    const bool same_line = g.top() < r.bottom() && g.bottom() > r.top();
-    if (same_line && g.right() <= r.left() + 4 && r.left() - g.right() < left_gap) {
-      left_gap = r.left() - g.right();
+    const bool same_line = g.top() <= r.bottom() && g.bottom() >= r.top();
+    if (same_line && g.left() < r.left() && r.left() - g.left() < left_gap) {
+      left_gap = r.left() - g.left();
       left = l;
     } else if (g.bottom() <= r.top() + 4 && g.left() < r.right() && g.right() > r.left() &&
                r.top() - g.bottom() < above_gap) {
@@ -186,23 +186,35 @@ QString AccessibleNameOf(QWidget* w) {
 // pair of up-down arrows after the edit they step. Runs when a form is shown.
 void NameByLabels(QWidget* root) {
   const QList<QWidget*> all = root->findChildren<QWidget*>();
-  for (QWidget* w : all) {
-    if (!TakesALabel(w) || !w->accessibleName().isEmpty() || !AccessibleNameOf(w).isEmpty()) {
-      continue;
-    }
-    if (!w->parentWidget() || qobject_cast<QComboBox*>(w->parentWidget())) continue;
-    if (QLabel* label = LabelBeside(w)) {
-      // The label is the control's: assistive tools follow the relation, and a
-      // label without a mnemonic marker takes no keystroke by it.
-      if (label->text().contains('&')) {
-        w->setAccessibleName(StripMnemonic(label->text()));
-      } else {
-        label->setBuddy(w);
+  // Lines first, so that a label above a control is taken only when no control on
+  // its own line claims it.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (QWidget* w : all) {
+      if (!TakesALabel(w) || !w->accessibleName().isEmpty() || !AccessibleNameOf(w).isEmpty()) {
+        continue;
       }
-    } else if (const QString frame = FrameCaption(w); !frame.isEmpty()) {
-      w->setAccessibleName(StripMnemonic(frame).trimmed());
-    } else if (auto* memo = qobject_cast<QTextEdit*>(w)) {
-      w->setAccessibleName(memo->toPlainText().section('\n', 0, 0));
+      if (!w->parentWidget()) continue;
+      if (auto* combo = qobject_cast<QComboBox*>(w->parentWidget())) {
+        w->setAccessibleName(AccessibleNameOf(combo));  // the edit of a combo box
+        continue;
+      }
+      QLabel* label = LabelBeside(w);
+      if (pass == 0 && label && label->geometry().bottom() < w->geometry().top()) continue;
+      if (label) {
+        // The label is the control's: assistive tools follow the relation, and a
+        // label without a mnemonic marker takes no keystroke by it.
+        if (label->text().contains('&')) {
+          w->setAccessibleName(StripMnemonic(label->text()));
+        } else {
+          label->setBuddy(w);
+        }
+      } else if (pass == 0) {
+        continue;
+      } else if (const QString frame = FrameCaption(w); !frame.isEmpty()) {
+        w->setAccessibleName(StripMnemonic(frame).trimmed());
+      } else if (auto* memo = qobject_cast<QTextEdit*>(w)) {
+        w->setAccessibleName(memo->toPlainText().section('\n', 0, 0));
+      }
     }
   }
   for (QWidget* w : all) {
@@ -210,9 +222,10 @@ void NameByLabels(QWidget* root) {
     if (!edit) continue;
     QString what = AccessibleNameOf(edit).trimmed();
     while (what.endsWith(':')) what.chop(1);
-    if (auto* up = w->findChild<QToolButton*>("veltoUp")) up->setAccessibleName(what + " up");
+    if (!what.isEmpty()) what += ' ';
+    if (auto* up = w->findChild<QToolButton*>("veltoUp")) up->setAccessibleName(what + "up");
     if (auto* down = w->findChild<QToolButton*>("veltoDown")) {
-      down->setAccessibleName(what + " down");
+      down->setAccessibleName(what + "down");
     }
   }
 }
