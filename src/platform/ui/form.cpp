@@ -79,7 +79,8 @@ QAccessibleInterface* FormAccessible(const QString&, QObject* object) {
 constexpr const char* kLastFocus = "veltoLastFocus";
 
 // A form shown again gives the focus back to the control that had it when it was
-// hidden, else to the first control in the tab order, so that keys have a target.
+// hidden, else to the first control in the tab order, so that keys have a target;
+// as an activation does, so that no control takes it for the operator's entering.
 void GiveFocus(QWidget* w) {
   // A platform that kept the hidden window as its focus window (the offscreen one
   // does) reports no activation when it is shown again: tell the widgets.
@@ -91,13 +92,13 @@ void GiveFocus(QWidget* w) {
   auto* last = w->property(kLastFocus).value<QObject*>();
   for (QWidget* c : w->findChildren<QWidget*>()) {
     if (c == last && c->isVisible() && c->isEnabled() && c->focusPolicy() != Qt::NoFocus) {
-      c->setFocus(Qt::OtherFocusReason);
+      c->setFocus(Qt::ActiveWindowFocusReason);
       return;
     }
   }
   for (QWidget* c = w->nextInFocusChain(); c && c != w; c = c->nextInFocusChain()) {
     if (c->window() == w && c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus)) {
-      c->setFocus(Qt::OtherFocusReason);
+      c->setFocus(Qt::ActiveWindowFocusReason);
       return;
     }
   }
