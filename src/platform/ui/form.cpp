@@ -74,8 +74,6 @@ QAccessibleInterface* FormAccessible(const QString&, QObject* object) {
   return new QAccessibleWidget(form, dialog ? QAccessible::Dialog : QAccessible::Window);
 }
 
-}  // namespace
-
 constexpr const char* kLastFocus = "veltoLastFocus";
 
 // A form shown again gives the focus back to the control that had it when it was
@@ -103,6 +101,8 @@ void GiveFocus(QWidget* w) {
     }
   }
 }
+
+}  // namespace
 
 // The frame around a form: the window manager's once it has drawn one, else that of
 // the system the layouts were drawn for (no frame is known before the first showing,
