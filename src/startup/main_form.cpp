@@ -71,6 +71,7 @@ void TForm1::FormClose() {
 void DrawLogo(TImage& image) {
   const int w = 209, h = 97;
   TCanvas& c = image.NewPicture(w, h);
+  image.SetAccessibleName("Velto 2k logo");
   c.SetBrushColor(0x101848);
   c.FillRect(0, 0, w, h);
   // A lamp bed's glow: warm rings behind the name.

@@ -79,6 +79,7 @@ TSetupForm::TSetupForm()
   BitBtn3.SetModalResult(mrRetry);
   BitBtn3.SetTabOrder(6);
   CheckBox2.SetTabOrder(11);
+  CheckBox2.SetAccessibleName("Bed types up to 254");  // it has no caption to announce
   CheckBox3.SetTabOrder(13);
   CommPort.SetText("Check Available Comm Ports");
   CommPort.SetTabOrder(14);

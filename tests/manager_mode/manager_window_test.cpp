@@ -1,4 +1,6 @@
 // The Manager access window's menu commands, Clear Log and hiding.
+#include <QWidget>
+
 #include "manager_env.h"
 #include "windows/manager_params_form.h"
 
@@ -31,6 +33,10 @@ TEST_F(ManagerWindow, EditManagerSetupPlacesTheListBesideTheWindowOrCentred) {
   ManagerForm->EditManagerSetup1.Click();
   EXPECT_TRUE(ManagerParamsForm->IsVisible());
   EXPECT_EQ(ManagerParamsForm->Top(), 20);
+  // Two pixels right of the window's outer width, its frame's, not its client area's.
+  const QRect frame = static_cast<QWidget*>(ManagerForm->Native())->frameGeometry();
+  EXPECT_GT(ManagerForm->Width(), 597);
+  EXPECT_GE(ManagerForm->Width(), frame.width());
   EXPECT_EQ(ManagerParamsForm->Left(), 10 + ManagerForm->Width() + 2);
   EXPECT_EQ(TimerForm->ManagerParamsRequest, 1);
 

@@ -474,6 +474,31 @@ TEST_F(Ui, GridColourLeavesTheFixedCells) {
   EXPECT_EQ(colour_of(2, 0), button_face);
 }
 
+TEST_F(Ui, AFormsWidthAndHeightAreItsOuterSize) {
+  // Before the window system has drawn a frame, the frame of the layouts' system
+  // stands in; SetSize keeps the client area the layout was drawn for.
+  TForm sized("F", "F");
+  sized.SetSize(139, 442);
+  EXPECT_EQ(sized.Width(), 139);
+  EXPECT_EQ(sized.Height(), 442);
+  TForm dialog("D", "D");
+  dialog.SetBorderStyle(bsDialog);
+  dialog.SetClientSize(282, 91);
+  EXPECT_EQ(dialog.Width(), 282 + 8);
+  EXPECT_EQ(dialog.Height(), 91 + 27);
+  TEdit edit(&dialog, "Edit1", 200, 8, 57, 21);
+  EXPECT_EQ(edit.Width(), 57) << "a control has no frame";
+
+  // Shown, the frame is the one drawn around it.
+  sized.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(W(sized)));
+  EXPECT_EQ(sized.ClientWidth(), 139 - 8);
+  EXPECT_EQ(sized.Width(), W(sized)->frameGeometry().width());
+  EXPECT_EQ(sized.Height(), W(sized)->frameGeometry().height());
+  EXPECT_EQ(sized.Left(), W(sized)->frameGeometry().left());
+  sized.Hide();
+}
+
 TEST_F(Ui, ListBoxInsertsAtTopAndAppends) {
   TForm form("F", "F");
   TListBox log(&form, "ListBox1", 0, 0, 100, 100);

@@ -1,9 +1,11 @@
 #include "platform/ui/controls.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -86,6 +88,8 @@ void ApplyFontDensity(QWidget* w, bool fixed_pixels) {
   w->setFont(f);
 }
 
+QSize FormFrame(const QWidget* w);  // form.cpp
+
 namespace {
 
 QWidget* ParentWidget(TControl* parent) {
@@ -112,7 +116,14 @@ class FocusFilter : public QObject {
 
  protected:
   bool eventFilter(QObject*, QEvent* e) override {
-    if (e->type() == QEvent::FocusIn) Application->Guard(on_focus_);
+    // Only a move of the focus into the control counts: the focus coming back when
+    // its own drop-down closes, or when the window is activated again, does not.
+    if (e->type() == QEvent::FocusIn) {
+      const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+      if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+        Application->Guard(on_focus_);
+      }
+    }
     return false;
   }
 
@@ -138,15 +149,111 @@ class ResizeFilter : public QObject {
 
 }  // namespace
 
+// ---- names for assistive tools ---------------------------------------------
+
+namespace {
+
+bool TakesALabel(QWidget* w) {
+  return qobject_cast<QLineEdit*>(w) || qobject_cast<QTextEdit*>(w) ||
+         qobject_cast<QComboBox*>(w) || qobject_cast<QListWidget*>(w);
+}
+
+// The label that names w: one on its line that starts left of it (the nearest),
+// else the nearest above it; labels that already name another control are passed over.
+QLabel* LabelBeside(QWidget* w) {
+  const QRect r = w->geometry();
+  QLabel* left = nullptr;
+  QLabel* above = nullptr;
+  int left_gap = 1 << 30, above_gap = 1 << 30;
+  for (QObject* o : w->parentWidget()->children()) {
+    auto* l = qobject_cast<QLabel*>(o);
+    if (!l || l->text().isEmpty() || (l->buddy() && l->buddy() != w)) continue;
+    const QRect g = l->geometry();
+    const bool same_line = g.top() <= r.bottom() && g.bottom() >= r.top();
+    if (same_line && g.left() < r.left() && r.left() - g.left() < left_gap) {
+      left_gap = r.left() - g.left();
+      left = l;
+    } else if (g.bottom() <= r.top() + 4 && g.left() < r.right() && g.right() > r.left() &&
+               r.top() - g.bottom() < above_gap) {
+      above_gap = r.top() - g.bottom();
+      above = l;
+    }
+  }
+  return left ? left : above;
+}
+
+// The caption of the group box that frames w: its parent, or a sibling drawn around it.
+QString FrameCaption(QWidget* w) {
+  if (auto* box = qobject_cast<QGroupBox*>(w->parentWidget())) return box->title();
+  for (QObject* o : w->parentWidget()->children()) {
+    auto* box = qobject_cast<QGroupBox*>(o);
+    if (box && box->geometry().contains(w->geometry())) return box->title();
+  }
+  return {};
+}
+
+QString AccessibleNameOf(QWidget* w) {
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+  return a ? a->text(QAccessible::Name) : QString();
+}
+
+}  // namespace
+
+// Names every edit, memo, combo box and list under root that has no name by the
+// label beside it, the group box around it, or (a memo) its first line; then each
+// pair of up-down arrows after the edit they step. Runs when a form is shown.
+void NameByLabels(QWidget* root) {
+  const QList<QWidget*> all = root->findChildren<QWidget*>();
+  // Lines first, so that a label above a control is taken only when no control on
+  // its own line claims it.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (QWidget* w : all) {
+      if (!TakesALabel(w) || !w->accessibleName().isEmpty() || !AccessibleNameOf(w).isEmpty()) {
+        continue;
+      }
+      if (!w->parentWidget()) continue;
+      if (auto* combo = qobject_cast<QComboBox*>(w->parentWidget())) {
+        w->setAccessibleName(AccessibleNameOf(combo));  // the edit of a combo box
+        continue;
+      }
+      QLabel* label = LabelBeside(w);
+      if (pass == 0 && label && label->geometry().bottom() < w->geometry().top()) continue;
+      if (label) {
+        // The label is the control's: assistive tools follow the relation, and a
+        // label without a mnemonic marker takes no keystroke by it.
+        if (label->text().contains('&')) {
+          w->setAccessibleName(StripMnemonic(label->text()));
+        } else {
+          label->setBuddy(w);
+        }
+      } else if (pass == 0) {
+        continue;
+      } else if (const QString frame = FrameCaption(w); !frame.isEmpty()) {
+        w->setAccessibleName(StripMnemonic(frame).trimmed());
+      } else if (auto* memo = qobject_cast<QTextEdit*>(w)) {
+        w->setAccessibleName(memo->toPlainText().section('\n', 0, 0));
+      }
+    }
+  }
+  for (QWidget* w : all) {
+    auto* edit = qobject_cast<QWidget*>(w->property("veltoAssociate").value<QObject*>());
+    if (!edit) continue;
+    QString what = AccessibleNameOf(edit).trimmed();
+    while (what.endsWith(':')) what.chop(1);
+    if (!what.isEmpty()) what += ' ';
+    if (auto* up = w->findChild<QToolButton*>("veltoUp")) up->setAccessibleName(what + "up");
+    if (auto* down = w->findChild<QToolButton*>("veltoDown")) {
+      down->setAccessibleName(what + "down");
+    }
+  }
+}
+
 // ---- TControl -------------------------------------------------------------
 
 TControl::TControl(TControl* parent, const std::string& name, void* native)
     : parent_(parent), name_(name), native_(native) {
   auto* w = static_cast<QWidget*>(native_);
-  if (w) {
-    w->setObjectName(QStr(name));
-    w->setAccessibleName(QStr(name));
-  }
+  if (w) w->setObjectName(QStr(name));
 }
 
 TControl::~TControl() {
@@ -173,13 +280,20 @@ void TControl::Place(int left, int top, int width, int height) {
 }
 
 void TControl::SetAccessibleName(const std::string& text) {
-  static_cast<QWidget*>(native_)->setAccessibleName(QStr(text.empty() ? name_ : text));
+  static_cast<QWidget*>(native_)->setAccessibleName(StripMnemonic(QStr(text)));
 }
 
 int TControl::Left() const { return static_cast<QWidget*>(native_)->x(); }
 int TControl::Top() const { return static_cast<QWidget*>(native_)->y(); }
-int TControl::Width() const { return static_cast<QWidget*>(native_)->width(); }
-int TControl::Height() const { return static_cast<QWidget*>(native_)->height(); }
+// A form's size is its outer size, with the frame (see form.cpp).
+int TControl::Width() const {
+  auto* w = static_cast<QWidget*>(native_);
+  return w->isWindow() ? w->width() + FormFrame(w).width() : w->width();
+}
+int TControl::Height() const {
+  auto* w = static_cast<QWidget*>(native_);
+  return w->isWindow() ? w->height() + FormFrame(w).height() : w->height();
+}
 void TControl::SetBounds(int left, int top, int width, int height) {
   static_cast<QWidget*>(native_)->setGeometry(left, top, width, height);
 }
@@ -318,7 +432,7 @@ void TLabel::SetCaption(const std::string& caption) {
   const QString text = QStr(caption);
   if (l->text() == text) return;
   l->setText(text);
-  l->setAccessibleName(text);
+  l->setAccessibleName(StripMnemonic(text));
   if (l->property("veltoAuto").toBool()) l->adjustSize();
 }
 
@@ -375,8 +489,8 @@ TUpDown::TUpDown(TControl* parent, const std::string& name, int left, int top, i
   auto* down = new QToolButton(w);
   up->setArrowType(Qt::UpArrow);
   down->setArrowType(Qt::DownArrow);
-  up->setAccessibleName("up");
-  down->setAccessibleName("down");
+  up->setObjectName("veltoUp");
+  down->setObjectName("veltoDown");
   const int h = height > 1 ? height / 2 : 10;
   up->setGeometry(0, 0, width > 0 ? width : 16, h);
   down->setGeometry(0, h, width > 0 ? width : 16, height - h);
@@ -388,6 +502,10 @@ TUpDown::TUpDown(TControl* parent, const std::string& name, int left, int top, i
 
 void TUpDown::SetAssociate(TEdit* edit) {
   associate_ = edit;
+  // The arrows are named after the edit's name when the form is shown.
+  static_cast<QWidget*>(native_)->setProperty(
+      "veltoAssociate",
+      QVariant::fromValue<QObject*>(edit ? static_cast<QWidget*>(edit->Native()) : nullptr));
   if (associate_) associate_->SetText(std::to_string(position_));
 }
 
@@ -420,9 +538,11 @@ void TUpDown::Click(bool up) {
 TCheckBox::TCheckBox(TControl* parent, const std::string& name, int left, int top, int width,
                      int height, const std::string& caption)
     : TControl(parent, name, new QCheckBox(QStr(caption), ParentWidget(parent))) {
-  // Qt has toggled the box by the time clicked() comes: run the handler once.
-  QObject::connect(As<QCheckBox>(native_), &QCheckBox::clicked,
-                   [this] { Application->Guard(OnClick); });
+  // Every change the operator makes (click, Space, an accessibility tool's toggle)
+  // runs the handler once; a change made by SetChecked runs it there.
+  QObject::connect(As<QCheckBox>(native_), &QCheckBox::toggled, [this] {
+    if (!setting_) Application->Guard(OnClick);
+  });
   Place(left, top, width, height);
   SetAccessibleName(caption);
 }
@@ -432,7 +552,9 @@ bool TCheckBox::Checked() const { return As<QCheckBox>(native_)->isChecked(); }
 void TCheckBox::SetChecked(bool checked) {
   auto* box = As<QCheckBox>(native_);
   if (box->isChecked() == checked) return;
+  setting_ = true;
   box->setChecked(checked);
+  setting_ = false;
   if (OnClick) OnClick();
 }
 
@@ -455,12 +577,13 @@ TRadioGroup::TRadioGroup(TControl* parent, const std::string& name, int left, in
   const int rows = (static_cast<int>(items_.size()) + cols - 1) / cols;
   for (int i = 0; i < static_cast<int>(items_.size()); ++i) {
     auto* b = new QRadioButton(QStr(items_[i]), box);
-    b->setAutoExclusive(false);  // the group's index alone decides what is selected
-    b->setAccessibleName(QStr(items_[i]));
+    b->setAccessibleName(StripMnemonic(QStr(items_[i])));
     grid->addWidget(b, i % rows, i / rows);
     buttons_.push_back(b);
-    QObject::connect(b, &QRadioButton::clicked, [this, i] {
-      Application->Guard([this, i] { Click(i); });
+    // An item that becomes selected, by a click, the arrow keys or an accessibility
+    // tool's action, selects it in the group.
+    QObject::connect(b, &QRadioButton::toggled, [this, i](bool on) {
+      if (on && !showing_) Application->Guard([this, i] { Click(i); });
     });
   }
   Place(left, top, width, height);
@@ -468,9 +591,15 @@ TRadioGroup::TRadioGroup(TControl* parent, const std::string& name, int left, in
 }
 
 void TRadioGroup::ShowIndex() {
+  // The items are exclusive for the operator; the index alone decides here, and may
+  // select none (an exclusive item cannot be unchecked).
+  showing_ = true;
+  for (void* b : buttons_) As<QRadioButton>(b)->setAutoExclusive(false);
   for (int i = 0; i < static_cast<int>(buttons_.size()); ++i) {
     As<QRadioButton>(buttons_[i])->setChecked(i == index_);
   }
+  for (void* b : buttons_) As<QRadioButton>(b)->setAutoExclusive(true);
+  showing_ = false;
 }
 
 void TRadioGroup::SetItemIndex(int index) {
@@ -932,6 +1061,7 @@ TBitBtn::TBitBtn(TControl* parent, const std::string& name, int left, int top, i
 std::string TBitBtn::Caption() const { return StdStr(As<QPushButton>(native_)->text()); }
 void TBitBtn::SetCaption(const std::string& caption) {
   As<QPushButton>(native_)->setText(QStr(caption));
+  SetAccessibleName(caption);
 }
 void TBitBtn::SetDefault(bool is_default) {
   if (TForm* f = OwnerForm()) f->DefaultButton = is_default ? this : nullptr;
@@ -977,22 +1107,33 @@ TPanel::TPanel(TControl* parent, const std::string& name, int left, int top, int
   auto* f = As<QFrame>(native_);
   f->setFrameShape(QFrame::Panel);
   f->setFrameShadow(QFrame::Raised);
-  auto* label = new QLabel(QStr(caption), f);
-  label->setObjectName("veltoPanelCaption");
-  label->setAlignment(Qt::AlignCenter);
-  label->setGeometry(0, 0, width, height);
-  label->setAttribute(Qt::WA_TransparentForMouseEvents);
   Place(left, top, width, height);
-  SetAccessibleName(caption);
+  SetCaption(caption);
 }
 std::string TPanel::Caption() const {
   auto* label = As<QFrame>(native_)->findChild<QLabel*>("veltoPanelCaption");
   return label ? StdStr(label->text()) : std::string();
 }
+// The caption's label exists only while there is a caption, so that assistive tools
+// meet no empty label.
 void TPanel::SetCaption(const std::string& caption) {
-  if (auto* label = As<QFrame>(native_)->findChild<QLabel*>("veltoPanelCaption")) {
+  auto* f = As<QFrame>(native_);
+  auto* label = f->findChild<QLabel*>("veltoPanelCaption");
+  if (caption.empty()) {
+    delete label;
+  } else {
+    if (!label) {
+      label = new QLabel(f);
+      label->setObjectName("veltoPanelCaption");
+      label->setAlignment(Qt::AlignCenter);
+      label->setGeometry(0, 0, f->width(), f->height());
+      label->setAttribute(Qt::WA_TransparentForMouseEvents);
+      label->lower();  // beneath the controls on the panel
+      label->show();
+    }
     label->setText(QStr(caption));
   }
+  SetAccessibleName(caption);
 }
 void TPanel::SetBevelWidth(int width) { As<QFrame>(native_)->setLineWidth(std::max(width, 0)); }
 int TPanel::BevelWidth() const { return As<QFrame>(native_)->lineWidth(); }

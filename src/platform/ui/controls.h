@@ -56,6 +56,10 @@ class TControl {
   void SetTabOrder(int order);
   int TabOrder() const { return tab_order_; }
   TControl* Parent() const { return parent_; }
+  // What assistive tools announce for a control that shows no text of its own (the
+  // mnemonic marker is dropped). Captioned controls are named by their caption, and
+  // edits, memos and lists by the label beside them when their form is shown.
+  void SetAccessibleName(const std::string& text);
 
   // The native widget (a QWidget*), for the platform's own code only, and the
   // widget that holds this control's children.
@@ -67,7 +71,6 @@ class TControl {
  protected:
   TControl(TControl* parent, const std::string& name, void* native);
   void Place(int left, int top, int width, int height);
-  void SetAccessibleName(const std::string& text);
 
   TControl* parent_ = nullptr;
   std::string name_;
@@ -140,6 +143,9 @@ class TCheckBox : public TControl {
   std::string Caption() const;
   void Click();  // as the operator's click: toggles and runs OnClick once
   TNotifyEvent OnClick;
+
+ private:
+  bool setting_ = false;
 };
 
 class TRadioGroup : public TControl {
@@ -161,6 +167,7 @@ class TRadioGroup : public TControl {
   std::vector<std::string> items_;
   std::vector<void*> buttons_;
   int index_ = -1;
+  bool showing_ = false;
 };
 
 enum TComboStyle { csDropDown, csDropDownList };

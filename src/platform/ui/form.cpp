@@ -1,10 +1,16 @@
 #include "platform/ui/form.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -31,11 +37,23 @@ class FormWidget : public QWidget {
     if (!(form_->BorderIcons() & biSystemMenu)) return;
     Application->Guard([this] { form_->HandleCloseBox(); });
   }
+  // Keys the focused control leaves: Enter presses the focused button, or the
+  // default button when the focus is on a control that is no push button; Escape the
+  // cancel button. (Space presses a focused button by itself.)
   void keyPressEvent(QKeyEvent* e) override {
-    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && form_->DefaultButton &&
-        form_->DefaultButton->Enabled()) {
-      Application->Guard([this] { form_->DefaultButton->Click(); });
-      return;
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+      auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+      if (focused && (qobject_cast<QCheckBox*>(focused) || qobject_cast<QRadioButton*>(focused))) {
+        focused = nullptr;
+      }
+      if (focused && focused->isEnabled()) {
+        focused->click();
+        return;
+      }
+      if (form_->DefaultButton && form_->DefaultButton->Enabled()) {
+        Application->Guard([this] { form_->DefaultButton->Click(); });
+        return;
+      }
     }
     if (e->key() == Qt::Key_Escape && form_->CancelButton && form_->CancelButton->Enabled()) {
       Application->Guard([this] { form_->CancelButton->Click(); });
@@ -48,10 +66,59 @@ class FormWidget : public QWidget {
   TForm* form_;
 };
 
+// Assistive tools see a form as a dialog or a window, not as a plain panel.
+QAccessibleInterface* FormAccessible(const QString&, QObject* object) {
+  auto* form = dynamic_cast<FormWidget*>(object);
+  if (!form) return nullptr;
+  const bool dialog = form->windowFlags().testFlag(Qt::Dialog);
+  return new QAccessibleWidget(form, dialog ? QAccessible::Dialog : QAccessible::Window);
+}
+
+constexpr const char* kLastFocus = "veltoLastFocus";
+
+// A form shown again gives the focus back to the control that had it when it was
+// hidden, else to the first control in the tab order, so that keys have a target;
+// as an activation does, so that no control takes it for the operator's entering.
+void GiveFocus(QWidget* w) {
+  // A platform that kept the hidden window as its focus window (the offscreen one
+  // does) reports no activation when it is shown again: tell the widgets.
+  if (QApplication::activeWindow() != w && w->windowHandle() &&
+      QGuiApplication::focusWindow() == w->windowHandle()) {
+    QApplication::setActiveWindow(w);
+  }
+  if (QWidget* f = QApplication::focusWidget(); f && f->window() == w) return;
+  auto* last = w->property(kLastFocus).value<QObject*>();
+  for (QWidget* c : w->findChildren<QWidget*>()) {
+    if (c == last && c->isVisible() && c->isEnabled() && c->focusPolicy() != Qt::NoFocus) {
+      c->setFocus(Qt::ActiveWindowFocusReason);
+      return;
+    }
+  }
+  for (QWidget* c = w->nextInFocusChain(); c && c != w; c = c->nextInFocusChain()) {
+    if (c->window() == w && c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus)) {
+      c->setFocus(Qt::ActiveWindowFocusReason);
+      return;
+    }
+  }
+}
+
 }  // namespace
+
+// The frame around a form: the window manager's once it has drawn one, else that of
+// the system the layouts were drawn for (no frame is known before the first showing,
+// nor on a display without a window manager).
+QSize FormFrame(const QWidget* w) {
+  const QSize real = w->frameGeometry().size() - w->geometry().size();
+  return real.isEmpty() ? QSize(kFrameWidth, kFrameHeight) : real;
+}
 
 TForm::TForm(const std::string& name, const std::string& caption)
     : TControl(nullptr, name, new FormWidget(this)) {
+  static const bool factory_installed = [] {
+    QAccessible::installFactory(FormAccessible);
+    return true;
+  }();
+  (void)factory_installed;
   auto* w = static_cast<QWidget*>(native_);
   auto* layout = new QVBoxLayout(w);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -117,6 +184,7 @@ void TForm::SetPosition(TPosition position) {
 }
 
 void ApplyFontDensity(QWidget* w, bool fixed_pixels);  // controls.cpp
+void NameByLabels(QWidget* root);                      // controls.cpp
 
 void TForm::SetScaled(bool scaled) {
   if (scaled == scaled_) return;
@@ -145,6 +213,7 @@ void TForm::Show() {
     w->activateWindow();
     return;
   }
+  NameByLabels(w);
   if (position_ == poScreenCenter && !centred_) {
     if (QScreen* s = QGuiApplication::primaryScreen()) {
       const QRect r = s->availableGeometry();
@@ -155,6 +224,7 @@ void TForm::Show() {
   w->show();
   w->raise();
   w->activateWindow();
+  GiveFocus(w);
   if (OnShow) OnShow();
 }
 
@@ -162,6 +232,7 @@ void TForm::Hide() {
   auto* w = static_cast<QWidget*>(native_);
   if (!w->isVisible() || hiding_) return;
   hiding_ = true;
+  w->setProperty(kLastFocus, QVariant::fromValue<QObject*>(w->focusWidget()));
   w->hide();
   hiding_ = false;
   if (OnHide) OnHide();
