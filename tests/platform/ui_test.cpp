@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 
@@ -511,3 +512,23 @@ TEST_F(Ui, ListBoxInsertsAtTopAndAppends) {
 }
 
 }  // namespace
+
+// The program's end is not refused by a window without a close box (the restart
+// window during a download's restart wait); the windows are not asked to close.
+TEST_F(Ui, TerminateEndsTheRunWhileAWindowWithoutACloseBoxIsUp) {
+  TForm restart("R", "R");
+  restart.SetBorderIcons(0);
+  restart.Show();
+  bool stuck = false;
+  QTimer::singleShot(0, [] { Application->Terminate(); });
+  QTimer::singleShot(5000, [&] {
+    stuck = true;
+    QCoreApplication::exit(0);
+  });
+  Application->Run();
+  EXPECT_FALSE(stuck) << "the run went on after Terminate";
+  EXPECT_TRUE(restart.Visible());
+  restart.Hide();
+  int argc = 0;
+  Application->Initialize(argc, nullptr);  // this program's later tests run again
+}

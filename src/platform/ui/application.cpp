@@ -56,8 +56,10 @@ void TApplication::Run() {
 
 void TApplication::Terminate() {
   terminated_ = true;
-  QTimer::singleShot(0, [] { QApplication::quit(); });
-  QApplication::quit();
+  // exit(), not quit(): quit() first asks every window to close, and a window that
+  // refuses (one without a close box) would keep the program running.
+  QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+  QCoreApplication::exit(0);
 }
 
 void TApplication::ProcessMessages() { QApplication::processEvents(); }
