@@ -91,6 +91,55 @@ TEST_F(MediaPlayerTest, AFileThatHoldsNoSoundNotifiesOneFailure) {
   EXPECT_EQ(notes_.size(), 1u);
 }
 
+// Files the sound system cannot decode: every playing of them fails, once, however
+// often the file is opened, and also when its load had failed before Play.
+TEST_F(MediaPlayerTest, AFileThatCannotBeDecodedFailsEachTimeItIsPlayed) {
+  WavHeader floating;
+  floating.format = 3;  // samples that are not integers
+  WriteNotASound(folder_ + "/Noise.wav");
+  WriteWav(folder_ + "/Float.wav", 100, floating);
+  for (const char* name : {"Noise.wav", "Float.wav"}) {
+    for (int opening = 1; opening <= 3; ++opening) {
+      SCOPED_TRACE(std::string(name) + ", opening " + std::to_string(opening));
+      notes_.clear();
+      player_.FileName = folder_ + "/" + name;
+      player_.Open();
+      if (opening == 1) Pump([] { return false; }, 200);  // time for the load to fail
+      player_.Notify = true;
+      player_.Play();
+      Pump([this] { return !notes_.empty(); }, 100 + TMediaPlayer::kEndMargin + 2000);
+      EXPECT_EQ(notes_, std::vector<TMPNotifyValues>{nvFailure});
+    }
+  }
+  PumpPastTheFallback();
+  EXPECT_EQ(notes_.size(), 1u);
+}
+
+// A file that has changed since it was last opened is judged as it is now: a broken
+// message replaced by a good one plays, and broken once more it fails again.
+TEST_F(MediaPlayerTest, AChangedFileIsJudgedAsItIsNow) {
+  const std::string path = folder_ + "/Message.wav";
+  const struct {
+    const char* name;
+    bool sound;
+    TMPNotifyValues note;
+  } steps[] = {{"Broken", false, nvFailure},
+               {"Repaired", true, nvSuccessful},
+               {"BrokenAgain", false, nvFailure}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    notes_.clear();
+    if (step.sound) {
+      WriteWav(path, 50);
+    } else {
+      WriteNotASound(path);
+    }
+    OpenAndPlay(path);
+    Pump([this] { return !notes_.empty(); }, 50 + TMediaPlayer::kEndMargin + 2000);
+    EXPECT_EQ(notes_, std::vector<TMPNotifyValues>{step.note});
+  }
+}
+
 // A header that contradicts itself cannot be played: one failure, at once, never a
 // playback timed by its claims (8 bytes a second would hold a one-second tone for
 // 2,000 s), and nothing of it reaches the sound system (a data chunk claiming more

@@ -7,6 +7,7 @@
 
 // The header fields of a tone file; the defaults are what the tone holds.
 struct WavHeader {
+  uint16_t format = 1;  // PCM
   uint16_t channels = 1;
   uint32_t sample_rate = 8000;
   uint32_t byte_rate = 16000;
@@ -28,7 +29,7 @@ inline void WriteWav(const std::string& native_path, int milliseconds,
   u32(36 + data_bytes);
   out.write("WAVEfmt ", 8);
   u32(16);
-  u16(1);  // PCM
+  u16(header.format);
   u16(header.channels);
   u32(header.sample_rate);
   u32(header.byte_rate);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -121,6 +122,40 @@ void AwaitAllLoads() {
   for (TLoadWatch* player : Players()) player->AwaitLoads(kLoadDrainMs, clock);
 }
 
+// The sound system keeps a sound it could not load, under its address, for the rest
+// of the run: a later request for that address never loads (its reload is queued on a
+// loader thread that has stopped). So every opening asks under an address of its own,
+// and a file it could not load is not offered again until the file changes.
+struct TFileStamp {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  int64_t modified_ns, changed_ns;
+  bool operator==(const TFileStamp&) const = default;
+};
+
+TFileStamp StampOf(const struct stat& st) {
+  auto ns = [](const timespec& t) { return int64_t{t.tv_sec} * 1000000000 + t.tv_nsec; };
+  return {st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+std::map<std::string, TFileStamp>& RefusedFiles() {
+  static std::map<std::string, TFileStamp> refused;  // by absolute path
+  return refused;
+}
+
+bool Refused(const std::string& absolute, const TFileStamp& stamp) {
+  const auto it = RefusedFiles().find(absolute);
+  return it != RefusedFiles().end() && it->second == stamp;
+}
+
+QUrl AddressOfOpening(const std::string& absolute) {
+  static uint64_t openings = 0;
+  QUrl url = QUrl::fromLocalFile(QString::fromStdString(absolute));
+  url.setFragment(QString::number(++openings));  // not part of the file's name
+  return url;
+}
+
 }  // namespace
 
 struct TMediaPlayer::Native final : TLoadWatch {
@@ -131,7 +166,9 @@ struct TMediaPlayer::Native final : TLoadWatch {
   QSoundEffect* effect = nullptr;      // one per open file
   std::vector<QSoundEffect*> retired;  // closed while their sound was still loading
   int64_t duration_ms = 0;
-  bool unplayable = false;  // the header contradicts itself: every playback fails
+  // The header contradicts itself, or the sound system could not load the file as it
+  // is now: every playback fails.
+  bool unplayable = false;
   bool playing = false;  // a playback whose notification is still to come
   bool notify = false;   // that playback asked for it
   bool ended = false;    // a playback has ended since the file was opened
@@ -189,7 +226,9 @@ void TMediaPlayer::Open() {
   }
   const int64_t duration = WavDurationMs(fd, st.st_size);
   ::close(fd);
-  native_->unplayable = duration == kUnplayable;
+  const std::string absolute = std::filesystem::absolute(path).string();
+  const TFileStamp stamp = StampOf(st);
+  native_->unplayable = duration == kUnplayable || Refused(absolute, stamp);
   native_->duration_ms = std::max<int64_t>(duration, 0);
 
   Native& n = *native_;
@@ -206,6 +245,11 @@ void TMediaPlayer::Open() {
   n.effect = new QSoundEffect(&n.receiver);
   n.ended = false;
   QSoundEffect* effect = n.effect;
+  // Lives with the effect, so a closed effect's failed load is remembered too; made
+  // first, so a notification handler that opens the file again already knows.
+  QObject::connect(effect, &QSoundEffect::statusChanged, effect, [effect, absolute, stamp] {
+    if (effect->status() == QSoundEffect::Error) RefusedFiles()[absolute] = stamp;
+  });
   QObject::connect(effect, &QSoundEffect::playingChanged, &n.receiver, [this, effect] {
     if (!effect->isPlaying()) Finish(nvSuccessful);
   });
@@ -217,8 +261,7 @@ void TMediaPlayer::Open() {
     }
   });
   if (n.unplayable) return;  // kept from the sound system, which may choke on it
-  const std::string absolute = std::filesystem::absolute(path).string();
-  effect->setSource(QUrl::fromLocalFile(QString::fromStdString(absolute)));
+  effect->setSource(AddressOfOpening(absolute));
 }
 
 void TMediaPlayer::Play() {
@@ -229,7 +272,7 @@ void TMediaPlayer::Play() {
   n.notify = Notify;
   Notify = false;
   const uint64_t id = ++n.play_id;
-  if (!n.unplayable) n.effect->play();
+  // Asked before play(), which turns a failed effect's status back to "no sound".
   if (n.unplayable || n.effect->status() == QSoundEffect::Error) {
     // Failed while loading, before this playback: its notification still comes
     // from the event loop, as every other does.
@@ -238,6 +281,7 @@ void TMediaPlayer::Play() {
     });
     return;
   }
+  n.effect->play();
   n.StartFallback();
 }
 
