@@ -20,9 +20,6 @@ constexpr int32_t FacialFirmwareMin = 800;
 constexpr int32_t FacialFirmwareMax = 899;
 constexpr int32_t FacialApplicationMin = 218;
 
-// The code that state 120 sent; state 121 acts on it whatever the slot holds by then.
-uint8_t SentCode = 0;
-
 uint8_t Data(const TTimerForm& f, int k) { return ReplyDataByte(f.IoBuffer, k); }
 
 // The send state of a table: action text, the request, on to the wait state.
@@ -186,7 +183,7 @@ void EsManagerPollStep(TTimerForm& f) {
 void EsSendCommandStep(TTimerForm& f) {
   f.Action("Sending Command");
   const TCommandSlot& slot = f.CommandSlots[f.SendingSlot];
-  SentCode = slot.Code;
+  f.SentCode = slot.Code;
   f.SendManagerCommand(slot.Code, slot.Op1, slot.Op2, slot.Op3, slot.Op4, slot.Op5);
   f.EngineState = 121;
   if (slot.Code == cmdSetManagerParam) {
@@ -204,7 +201,7 @@ void EsWaitCommandAnswer(TTimerForm& f) {
   f.Action("Waiting for Response");
   if (!read) return;
   f.EngineState = 110;
-  if (SentCode == cmdAutoAddress) f.EngineState = 125;
+  if (f.SentCode == cmdAutoAddress) f.EngineState = 125;
   f.CommandSlots[f.SendingSlot].Code = 0;
 }
 

@@ -61,54 +61,8 @@ constexpr int32_t drStop = 0;
 constexpr int ReplyTimeoutTicks = 100;  // a wait that has taken more ticks than this fails
 constexpr int RetryLimit = 8;           // a failure count above this ends the link
 
-class TTimerForm : public TForm {
- public:
-  TTimerForm();
-  ~TTimerForm() override;
-
-  // Components, in declaration order.
-  TTimer Timer1{100, false};
-  TApdTapiDevice ApdTapiDevice1;
-  TApdComPort ApdComPort1;
-  TApdTapiStatus ApdTapiStatus1;
-  TApdDialerDialog ApdDialerDialog1;
-  TApdModem ApdModem1;
-  TMediaPlayer MediaPlayer1;
-
-  // Handlers.
-  void Timer1Timer();
-  void ApdTapiDevice1TapiConnect();
-  void ApdTapiDevice1TapiFail();
-  void ApdTapiDevice1TapiPortClose();
-  void ApdModem1ModemIsConnected();
-  void ApdComPort1ClosedByError();
-  void MediaPlayer1Notify();
-
-  // Protocol failure: log, step back, count.
-  void CommsRetry(const char* reason);
-  // The reply wait: counts the tick (and the timeout), and reads the reply into
-  // IoBuffer when at least `length` bytes wait. True when a reply was read.
-  bool WaitForReply(int length);
-  void RefreshManagerGrid();
-  // A room holds a bed when its type is below the type limit (signed comparison).
-  bool BedPresent(int room) const { return BedType[room] < TypeLimit; }
-
-  // Frame senders.
-  void SendTimerFrame(uint8_t command, uint8_t timer, uint8_t p1, uint8_t p2, uint8_t p3);
-  void SendMemoryRequest(uint8_t o1, uint8_t o2, uint8_t o3, uint8_t o4, uint8_t o5);
-  void SendManagerCommand(uint8_t code, uint8_t op1, uint8_t op2, uint8_t op3, uint8_t op4,
-                          uint8_t op5);
-  void SendProgramFrame(uint8_t o1, uint8_t o2, uint8_t o3, uint8_t o4, uint8_t o5);
-  void SendBootEnter();
-  void SendBootBlock(uint32_t address);
-  void SendBootStart();
-
-  // Writes the status window's action text.
-  void Action(const std::string& text);
-  // Inserts a line at the top of the activity log.
-  void Log(const std::string& line);
-
-  // Engine data, in declaration order.
+// The engine's data, in declaration order: one block, so that it is set as a whole.
+struct TEngineData {
   int32_t SendingSlot = 0;
   int32_t RetryCount = 0;
   int32_t WaitTicks = 0;
@@ -159,9 +113,65 @@ class TTimerForm : public TForm {
   int32_t IntercomRoom = 0;
   uint8_t PlaybackDone = 0;
 
-  // Beyond the engine's data table: true while IoBuffer's first data byte came from
-  // the Data reply of bed 1's lock parameter, so no text may show it.
+  // Beyond the data table, state that the steps keep between ticks.
+  // True while IoBuffer's first data byte came from the Data reply of bed 1's lock
+  // parameter, so no text may show it.
   bool LockByteInBuffer = false;
+  // The code that state 120 sent; state 121 acts on it whatever the slot holds by then.
+  uint8_t SentCode = 0;
+  // The firmware block being sent, held aside: a reply is read over IoBuffer from its
+  // first byte and may cover the data area, so a block sent again is put back from here.
+  bool SentBlockAcknowledged = false;  // the block sent before was acknowledged (or none was)
+  bool ImageOpen = false;  // ImageFile is a handle the download opened and has not closed
+  uint8_t SentBlock[kFrameDataLength] = {};
+};
+
+class TTimerForm : public TForm, public TEngineData {
+ public:
+  TTimerForm();
+  ~TTimerForm() override;
+
+  // Components, in declaration order.
+  TTimer Timer1{100, false};
+  TApdTapiDevice ApdTapiDevice1;
+  TApdComPort ApdComPort1;
+  TApdTapiStatus ApdTapiStatus1;
+  TApdDialerDialog ApdDialerDialog1;
+  TApdModem ApdModem1;
+  TMediaPlayer MediaPlayer1;
+
+  // Handlers.
+  void Timer1Timer();
+  void ApdTapiDevice1TapiConnect();
+  void ApdTapiDevice1TapiFail();
+  void ApdTapiDevice1TapiPortClose();
+  void ApdModem1ModemIsConnected();
+  void ApdComPort1ClosedByError();
+  void MediaPlayer1Notify();
+
+  // Protocol failure: log, step back, count.
+  void CommsRetry(const char* reason);
+  // The reply wait: counts the tick (and the timeout), and reads the reply into
+  // IoBuffer when at least `length` bytes wait. True when a reply was read.
+  bool WaitForReply(int length);
+  void RefreshManagerGrid();
+  // A room holds a bed when its type is below the type limit (signed comparison).
+  bool BedPresent(int room) const { return BedType[room] < TypeLimit; }
+
+  // Frame senders.
+  void SendTimerFrame(uint8_t command, uint8_t timer, uint8_t p1, uint8_t p2, uint8_t p3);
+  void SendMemoryRequest(uint8_t o1, uint8_t o2, uint8_t o3, uint8_t o4, uint8_t o5);
+  void SendManagerCommand(uint8_t code, uint8_t op1, uint8_t op2, uint8_t op3, uint8_t op4,
+                          uint8_t op5);
+  void SendProgramFrame(uint8_t o1, uint8_t o2, uint8_t o3, uint8_t o4, uint8_t o5);
+  void SendBootEnter();
+  void SendBootBlock(uint32_t address);
+  void SendBootStart();
+
+  // Writes the status window's action text.
+  void Action(const std::string& text);
+  // Inserts a line at the top of the activity log.
+  void Log(const std::string& line);
 };
 
 extern TTimerForm* TimerForm;

@@ -33,9 +33,6 @@ class IntercomTest : public ManagerModeTest {
     ManagerModeTest::SetUp();
     ASSERT_TRUE(TimerForm->MediaPlayer1.OnNotify)
         << "MediaPlayer1.OnNotify is not bound to MediaPlayer1Notify";
-    TTimerForm& f = *TimerForm;
-    f.IntercomBusy = f.IntercomRoom = 0;
-    f.PlaybackDone = 0;
     folder_ = NativePath(kFolder);
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
