@@ -13,9 +13,7 @@
 
 namespace {
 
-constexpr int32_t btIrLamp = 45;
 constexpr int32_t DiagnosticsOffset = 8000;
-constexpr int NarrowScreenWidth = 1024;
 constexpr int32_t FacialFirmwareMin = 800;
 constexpr int32_t FacialFirmwareMax = 899;
 constexpr int32_t FacialApplicationMin = 218;
@@ -115,7 +113,7 @@ void EsWaitVersion(TTimerForm& f) {
     // facial range has none, so nothing of an earlier session's table survives.
     for (int r = 1; r <= RoomCount; ++r) f.BedFacial[r] = 0;
   }
-  TableDone(f, facialRange ? 108 : 110);
+  TableDone(f, facialRange ? 108 : esPollCycle);
 }
 
 void EsRequestFacial(TTimerForm& f) { RequestTable(f, "Requesting Facial", addrFacial); }
@@ -125,7 +123,7 @@ void EsWaitFacial(TTimerForm& f) {
   for (int r = 1; r <= RoomCount; ++r) {
     f.BedFacial[r] = f.BedPresent(r) && f.BedType[r] != btIrLamp ? Data(f, r - 1) : 0;
   }
-  TableDone(f, 110);
+  TableDone(f, esPollCycle);
 }
 
 void EsRequestStatus(TTimerForm& f) { RequestTable(f, "Requesting Status", addrStatus); }
@@ -176,8 +174,8 @@ void EsManagerPollStep(TTimerForm& f) {
   if (f.CloseRequest) f.EngineState = esClose;
   if (f.ParamChangeRequest == 1) f.EngineState = esSendParamChange;
   f.SendingSlot = 0;
-  while (f.SendingSlot < ScannedSlots && f.CommandSlots[f.SendingSlot].Code == 0) ++f.SendingSlot;
-  if (f.SendingSlot < ScannedSlots) f.EngineState = esSendCommand;
+  while (f.SendingSlot < SlotScanCount && f.CommandSlots[f.SendingSlot].Code == 0) ++f.SendingSlot;
+  if (f.SendingSlot < SlotScanCount) f.EngineState = esSendCommand;
 }
 
 void EsSendCommandStep(TTimerForm& f) {
@@ -200,7 +198,7 @@ void EsWaitCommandAnswer(TTimerForm& f) {
   const bool read = f.WaitForReply(kAnswerLength);
   f.Action("Waiting for Response");
   if (!read) return;
-  f.EngineState = 110;
+  f.EngineState = esPollCycle;
   if (f.SentCode == cmdAutoAddress) f.EngineState = 125;
   f.CommandSlots[f.SendingSlot].Code = 0;
 }
@@ -220,7 +218,7 @@ const TEngineSteps kSteps{
     {107, &EsWaitVersion},
     {108, &EsRequestFacial},
     {109, &EsWaitFacial},
-    {110, &EsRequestStatus},
+    {esPollCycle, &EsRequestStatus},
     {111, &EsWaitStatus},
     {112, &EsRequestTime},
     {113, &EsWaitTime},

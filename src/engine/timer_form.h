@@ -19,6 +19,7 @@ constexpr int32_t esIdle = 0;
 constexpr int32_t esStart = 1;
 constexpr int32_t esConnected = 4;
 constexpr int32_t esManagerStart = 100;
+constexpr int32_t esPollCycle = 110;  // the poll cycle's first state, its status request
 constexpr int32_t esManagerPoll = 114;
 constexpr int32_t esSendCommand = 120;
 constexpr int32_t esDownload = 130;
@@ -47,6 +48,9 @@ constexpr int32_t stDirty = 4;
 constexpr int32_t stFan = 5;
 constexpr int32_t stScan = 99;
 
+// Room types.
+constexpr int32_t btIntercom = 18;
+constexpr int32_t btIrLamp = 45;
 constexpr int32_t btNone = 201;
 constexpr int32_t btLimit = 200;
 constexpr int32_t btLimitWide = 255;
@@ -54,8 +58,9 @@ constexpr int32_t VersionNotRead = 9999;
 constexpr int RoomCount = 64;
 constexpr int RoomTableSize = 200;
 constexpr int CommandSlotCount = 200;
-constexpr int ScannedSlots = 129;  // slots 0 to 128
+constexpr int SlotScanCount = 129;  // slots 0 to 128
 constexpr int ManagerSlot = 0;
+constexpr int ManagerParamCount = 64;
 constexpr int32_t drNone = -1;
 constexpr int32_t drStop = 0;
 constexpr int ReplyTimeoutTicks = 100;  // a wait that has taken more ticks than this fails
@@ -66,7 +71,7 @@ struct TEngineData {
   int32_t SendingSlot = 0;
   int32_t RetryCount = 0;
   int32_t WaitTicks = 0;
-  uint8_t IoBuffer[400] = {};
+  uint8_t IoBuffer[kIoBufferSize] = {};
   int32_t RefreshTicks = 0;
   int32_t TypeLimit = 0;
   int32_t LinkError = 0;
@@ -78,7 +83,7 @@ struct TEngineData {
   int32_t BedFacial[RoomTableSize] = {};
   int32_t BedTime[RoomTableSize] = {};
   int32_t BedStatus[RoomTableSize] = {};
-  uint16_t ManagerParams[64] = {};
+  uint16_t ManagerParams[ManagerParamCount] = {};
   TCommandSlot CommandSlots[CommandSlotCount] = {};
   int32_t EngineState = 0;
   uint8_t ManagerParamsRequest = 0;
