@@ -36,19 +36,11 @@ TImageRow ImageRow(int32_t version) {
   return {0, nullptr};
 }
 
-// The block being sent, held aside: a reply is read over IoBuffer from its first
-// byte and may cover the data area, so a block sent again is put back from here.
-struct TTransfer {
-  bool acknowledged = false;  // the block sent before was acknowledged (or none was sent)
-  bool image_open = false;    // ImageFile is a handle this file opened and has not closed
-  uint8_t data[kFrameDataLength] = {};
-} Transfer;
-
 uint8_t* DataArea(TTimerForm& f) { return f.IoBuffer + kFrameDataOffset; }
 
 void CloseImage(TTimerForm& f) {
-  if (Transfer.image_open) FileClose(f.ImageFile);
-  Transfer.image_open = false;
+  if (f.ImageOpen) FileClose(f.ImageFile);
+  f.ImageOpen = false;
 }
 
 // The next block from the image after an acknowledgement, else the same block again.
@@ -56,13 +48,13 @@ void CloseImage(TTimerForm& f) {
 // download here: the Manager is not started on a part of its program, and the engine
 // goes idle on the open link, where the menu command can try again.
 bool PrepareBlock(TTimerForm& f) {
-  if (Transfer.acknowledged) {
+  if (f.SentBlockAcknowledged) {
     f.BlockBytes = FileRead(f.ImageFile, DataArea(f), kFrameDataLength);
-    std::memcpy(Transfer.data, DataArea(f), kFrameDataLength);
+    std::memcpy(f.SentBlock, DataArea(f), kFrameDataLength);
   } else {
-    std::memcpy(DataArea(f), Transfer.data, kFrameDataLength);
+    std::memcpy(DataArea(f), f.SentBlock, kFrameDataLength);
   }
-  Transfer.acknowledged = false;
+  f.SentBlockAcknowledged = false;
   if (f.BlockBytes < 0) {
     CloseImage(f);
     f.Log(Format("File: %s Read Error", f.ImagePath));
@@ -77,7 +69,7 @@ bool PrepareBlock(TTimerForm& f) {
 // After an acknowledged block: a full one is followed by the next, a short one
 // (or a read error) ends the image.
 void BlockAcknowledged(TTimerForm& f, int32_t next_block, int32_t image_done) {
-  Transfer.acknowledged = true;
+  f.SentBlockAcknowledged = true;
   f.EngineState = f.BlockBytes == kFrameDataLength ? next_block : image_done;
 }
 
@@ -126,8 +118,8 @@ void EsDownloadStep(TTimerForm& f) {
     f.EngineState = esIdle;
     return;
   }
-  Transfer.image_open = true;
-  Transfer.acknowledged = true;  // the first block is read, not repeated
+  f.ImageOpen = true;
+  f.SentBlockAcknowledged = true;  // the first block is read, not repeated
   f.Log(Format("File: %s Open", path.c_str()));
   f.EngineState = 131;
 }

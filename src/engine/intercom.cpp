@@ -14,19 +14,12 @@
 
 namespace {
 
-constexpr int32_t btIntercom = 18;
 // Managers from firmware 9.00 on, and applications before 2.20, get no announcements.
 constexpr int32_t IntercomFirmwareLimit = 900;
 constexpr int32_t IntercomApplicationMin = 220;
 constexpr int32_t IntercomScanEnd = 129;  // the scan stops once it has passed room 128
 // IntercomBusy on the tick that plays the message: four ticks after the answer.
 constexpr int32_t IntercomPlayAt = 6;
-
-constexpr int32_t esIntercom = 400;
-constexpr int32_t esIntercomOn = 401;
-constexpr int32_t esIntercomPlay = 403;
-constexpr int32_t esIntercomOff = 404;
-constexpr int32_t esPollCycle = 110;
 
 bool Qualifies(const TTimerForm& f, int room) {
   if (f.BedType[room] != btIntercom) return false;
@@ -59,14 +52,14 @@ void EsIntercomStep(TTimerForm& f) {
     if (f.IntercomRoom >= IntercomScanEnd) {
       f.IntercomRoom = 0;
     } else {
-      f.EngineState = esIntercomOn;
+      f.EngineState = 401;
     }
   }
   // An announcement cut off by the end of a link before its message was played has
   // no notification to come: it ends with the off command as well, or no room would
   // ever be announced again.
   const bool broken = f.IntercomBusy > 0 && f.IntercomBusy < IntercomPlayAt;
-  if (f.PlaybackDone || broken) f.EngineState = esIntercomOff;
+  if (f.PlaybackDone || broken) f.EngineState = 404;
 }
 
 // The wait for the Manager's answer to an on or off command: any three bytes.
@@ -84,7 +77,7 @@ void EsIntercomOn(TTimerForm& f) {
   f.EngineState = 402;
 }
 
-void EsWaitIntercomOn(TTimerForm& f) { WaitForAnswer(f, esIntercomPlay); }
+void EsWaitIntercomOn(TTimerForm& f) { WaitForAnswer(f, 403); }
 
 void PlayMessage(TTimerForm& f, const std::string& path) {
   TMediaPlayer& player = f.MediaPlayer1;
@@ -97,7 +90,7 @@ void PlayMessage(TTimerForm& f, const std::string& path) {
     // There, but not a file the player can open: no notification will come, so
     // the channel is switched off now.
     f.Log(e.Message());
-    f.EngineState = esIntercomOff;
+    f.EngineState = 404;
   }
 }
 
@@ -114,7 +107,7 @@ void EsIntercomPlay(TTimerForm& f) {
   MessageBeep(0);
   SetupForm->Before = imOff;
   SetupForm->After = imOff;
-  f.EngineState = esIntercomOff;
+  f.EngineState = 404;
   Application->MessageBox(Format("Sound File %s does NOT Exist!  Intercom Disabled", path.c_str()),
                           Application->Title(), MB_OK);
 }
@@ -130,8 +123,8 @@ void EsIntercomOff(TTimerForm& f) {
 void EsWaitIntercomOff(TTimerForm& f) { WaitForAnswer(f, esPollCycle); }
 
 const TEngineSteps kSteps{
-    {esIntercom, &EsIntercomStep},     {esIntercomOn, &EsIntercomOn},   {402, &EsWaitIntercomOn},
-    {esIntercomPlay, &EsIntercomPlay}, {esIntercomOff, &EsIntercomOff}, {405, &EsWaitIntercomOff},
+    {400, &EsIntercomStep}, {401, &EsIntercomOn},  {402, &EsWaitIntercomOn},
+    {403, &EsIntercomPlay}, {404, &EsIntercomOff}, {405, &EsWaitIntercomOff},
 };
 
 }  // namespace

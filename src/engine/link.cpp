@@ -13,11 +13,6 @@
 
 namespace {
 
-constexpr int32_t esTapiDial = 2;
-constexpr int32_t esTapiWait = 3;
-constexpr int32_t esModemDial = 10;
-constexpr int32_t esModemWait = 11;
-
 bool IdleOrClosing(int32_t state) {
   return state == esIdle || (state >= esLinkLost && state <= esCloseEnd);
 }
@@ -27,7 +22,7 @@ void EsStart(TTimerForm& f) {
   f.CloseRequest = 0;
   f.ApdComPort1.SetComNumber(SetupForm->ComNum);
   if (SetupForm->ComNum == cnModem) {
-    f.EngineState = esTapiDial;
+    f.EngineState = 2;  // the TAPI dial
     return;
   }
   // A failing open leaves the close end for the next tick.
@@ -35,7 +30,7 @@ void EsStart(TTimerForm& f) {
   f.ApdComPort1.SetTapiMode(tmOff);
   try {
     f.ApdComPort1.SetOpen(true);
-    f.EngineState = SetupForm->NonTapi ? esModemDial : esConnected;
+    f.EngineState = SetupForm->NonTapi ? 10 : esConnected;  // 10: the AUX modem's dial
   } catch (const EAlreadyOpen&) {
     f.LinkError = lePortInUse;
   } catch (const EBadId&) {
@@ -43,8 +38,9 @@ void EsStart(TTimerForm& f) {
   }
 }
 
-// The dial steps move to their waiting state first: ticks go on inside the modal
-// picker and dialer. A cancelled picker leaves the engine idle, the timer running.
+// The dial steps move to their waiting state (3, 11: no step) first: ticks go on
+// inside the modal picker and dialer. A cancelled picker leaves the engine idle,
+// the timer running.
 bool PickNumber(TTimerForm& f, int32_t wait_state) {
   f.EngineState = wait_state;
   if (SetupForm->ApdPhoneNumberSelector1.Execute()) return true;
@@ -53,7 +49,7 @@ bool PickNumber(TTimerForm& f, int32_t wait_state) {
 }
 
 void EsTapiDial(TTimerForm& f) {
-  if (!PickNumber(f, esTapiWait)) return;
+  if (!PickNumber(f, 3)) return;
   f.ApdComPort1.SetTapiMode(tmOn);
   f.ApdTapiDevice1.Dial(SetupForm->ApdPhoneNumberSelector1.SelectedNumber);
 }
@@ -64,13 +60,13 @@ void EsConnected(TTimerForm& f) {
 
 // The dialer's result is not looked at: the modem's connected event moves the engine on.
 void EsModemDial(TTimerForm& f) {
-  if (!PickNumber(f, esModemWait)) return;
+  if (!PickNumber(f, 11)) return;
   f.ApdDialerDialog1.PhoneNumber = SetupForm->ApdPhoneNumberSelector1.SelectedNumber;
   f.ApdDialerDialog1.Execute();
 }
 
 void EsClose(TTimerForm& f) {
-  f.EngineState = esClose + 1;
+  f.EngineState = 1002;
   if (f.ApdComPort1.ComNumber() == 0) {
     f.ApdTapiDevice1.CancelCall();
   } else if (SetupForm->NonTapi) {
@@ -111,10 +107,10 @@ void EsCloseEnd(TTimerForm& f) {
 }
 
 const TEngineSteps kLinkSteps{
-    {esStart, &EsStart},          {esTapiDial, &EsTapiDial},   {esConnected, &EsConnected},
-    {esModemDial, &EsModemDial},  {esLinkLost, &EsLinkLost},   {esClose, &EsClose},
-    {esClose + 1, &EsCloseWait},  {esClose + 2, &EsCloseWait}, {esClose + 3, &EsCloseWait},
-    {esClose + 4, &EsCloseWait},  {esCloseEnd, &EsCloseEnd},
+    {esStart, &EsStart},  {2, &EsTapiDial},          {esConnected, &EsConnected},
+    {10, &EsModemDial},   {esLinkLost, &EsLinkLost}, {esClose, &EsClose},
+    {1002, &EsCloseWait}, {1003, &EsCloseWait},      {1004, &EsCloseWait},
+    {1005, &EsCloseWait}, {esCloseEnd, &EsCloseEnd},
 };
 
 }  // namespace

@@ -13,15 +13,10 @@
 
 namespace {
 
-constexpr int32_t btIrLamp = 45;
 constexpr int32_t DiagnosticsOffset = 8000;
-constexpr int NarrowScreenWidth = 1024;
 constexpr int32_t FacialFirmwareMin = 800;
 constexpr int32_t FacialFirmwareMax = 899;
 constexpr int32_t FacialApplicationMin = 218;
-
-// The code that state 120 sent; state 121 acts on it whatever the slot holds by then.
-uint8_t SentCode = 0;
 
 uint8_t Data(const TTimerForm& f, int k) { return ReplyDataByte(f.IoBuffer, k); }
 
@@ -118,7 +113,7 @@ void EsWaitVersion(TTimerForm& f) {
     // facial range has none, so nothing of an earlier session's table survives.
     for (int r = 1; r <= RoomCount; ++r) f.BedFacial[r] = 0;
   }
-  TableDone(f, facialRange ? 108 : 110);
+  TableDone(f, facialRange ? 108 : esPollCycle);
 }
 
 void EsRequestFacial(TTimerForm& f) { RequestTable(f, "Requesting Facial", addrFacial); }
@@ -128,7 +123,7 @@ void EsWaitFacial(TTimerForm& f) {
   for (int r = 1; r <= RoomCount; ++r) {
     f.BedFacial[r] = f.BedPresent(r) && f.BedType[r] != btIrLamp ? Data(f, r - 1) : 0;
   }
-  TableDone(f, 110);
+  TableDone(f, esPollCycle);
 }
 
 void EsRequestStatus(TTimerForm& f) { RequestTable(f, "Requesting Status", addrStatus); }
@@ -179,14 +174,14 @@ void EsManagerPollStep(TTimerForm& f) {
   if (f.CloseRequest) f.EngineState = esClose;
   if (f.ParamChangeRequest == 1) f.EngineState = esSendParamChange;
   f.SendingSlot = 0;
-  while (f.SendingSlot < ScannedSlots && f.CommandSlots[f.SendingSlot].Code == 0) ++f.SendingSlot;
-  if (f.SendingSlot < ScannedSlots) f.EngineState = esSendCommand;
+  while (f.SendingSlot < SlotScanCount && f.CommandSlots[f.SendingSlot].Code == 0) ++f.SendingSlot;
+  if (f.SendingSlot < SlotScanCount) f.EngineState = esSendCommand;
 }
 
 void EsSendCommandStep(TTimerForm& f) {
   f.Action("Sending Command");
   const TCommandSlot& slot = f.CommandSlots[f.SendingSlot];
-  SentCode = slot.Code;
+  f.SentCode = slot.Code;
   f.SendManagerCommand(slot.Code, slot.Op1, slot.Op2, slot.Op3, slot.Op4, slot.Op5);
   f.EngineState = 121;
   if (slot.Code == cmdSetManagerParam) {
@@ -203,8 +198,8 @@ void EsWaitCommandAnswer(TTimerForm& f) {
   const bool read = f.WaitForReply(kAnswerLength);
   f.Action("Waiting for Response");
   if (!read) return;
-  f.EngineState = 110;
-  if (SentCode == cmdAutoAddress) f.EngineState = 125;
+  f.EngineState = esPollCycle;
+  if (f.SentCode == cmdAutoAddress) f.EngineState = 125;
   f.CommandSlots[f.SendingSlot].Code = 0;
 }
 
@@ -223,7 +218,7 @@ const TEngineSteps kSteps{
     {107, &EsWaitVersion},
     {108, &EsRequestFacial},
     {109, &EsWaitFacial},
-    {110, &EsRequestStatus},
+    {esPollCycle, &EsRequestStatus},
     {111, &EsWaitStatus},
     {112, &EsRequestTime},
     {113, &EsWaitTime},

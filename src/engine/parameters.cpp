@@ -14,12 +14,7 @@
 
 namespace {
 
-constexpr int32_t esPollCycle = 110;
-constexpr int ManagerParamCount = 64;
 constexpr uint8_t UploadParamCount = 100;
-constexpr int32_t esReadBackPause = 220;
-constexpr int32_t esReadBackPauseEnd = 229;  // never seen: the pause goes on to 200
-constexpr int32_t esRequestBedParam = 200;
 
 void RequestTable(TTimerForm& f, const char* action, uint16_t address, int32_t next) {
   RequestMemoryTable(f, action, address);
@@ -56,7 +51,7 @@ void EsUploadParams(TTimerForm& f) {
   f.StopUploadRequest = 0;
   f.UploadParamNo = 1;
   f.UploadLastParam = UploadParamCount;
-  f.EngineState = esRequestBedParam;
+  f.EngineState = 200;
   f.UploadParamsRequest = 0;
   TStringGrid& grid = ParameterForm->StringGrid1;
   for (int bed = 1; bed <= RoomCount; ++bed) grid.SetCell(0, bed, Format("%d", bed));
@@ -127,7 +122,7 @@ void EsWaitData(TTimerForm& f) {
     ParameterForm->Label1.SetCaption("Parameters Received");
     f.EngineState = esPollCycle;
   } else {
-    f.EngineState = esRequestBedParam;
+    f.EngineState = 200;
   }
   if (f.StopUploadRequest) {
     f.StopUploadRequest = 0;
@@ -160,21 +155,21 @@ void EsWaitChangeAnswer(TTimerForm& f) {
   if (!read) return;
   f.UploadParamNo = ChangeParam->ConfirmedNo();
   f.UploadLastParam = ChangeParam->ConfirmedNo();
-  f.EngineState = esReadBackPause;
+  f.EngineState = 220;
   f.RetryCount = 0;
 }
 
 // Nine ticks in 220 to 228; the tenth tick after the answer runs the read-back.
 void EsReadBackPause(TTimerForm& f) {
   f.EngineState += 1;
-  if (f.EngineState == esReadBackPauseEnd) f.EngineState = esRequestBedParam;
+  if (f.EngineState == 229) f.EngineState = 200;
 }
 
 const TEngineSteps kSteps{
     {esReadManagerParams, &EsReadManagerParams},
     {151, &EsWaitManagerParams},
     {esUploadParams, &EsUploadParams},
-    {esRequestBedParam, &EsRequestBedParam},
+    {200, &EsRequestBedParam},
     {201, &EsWaitRequestAnswer},
     {202, &EsRequestReady},
     {203, &EsWaitReady},

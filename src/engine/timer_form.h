@@ -19,6 +19,7 @@ constexpr int32_t esIdle = 0;
 constexpr int32_t esStart = 1;
 constexpr int32_t esConnected = 4;
 constexpr int32_t esManagerStart = 100;
+constexpr int32_t esPollCycle = 110;  // the poll cycle's first state, its status request
 constexpr int32_t esManagerPoll = 114;
 constexpr int32_t esSendCommand = 120;
 constexpr int32_t esDownload = 130;
@@ -47,6 +48,9 @@ constexpr int32_t stDirty = 4;
 constexpr int32_t stFan = 5;
 constexpr int32_t stScan = 99;
 
+// Room types.
+constexpr int32_t btIntercom = 18;
+constexpr int32_t btIrLamp = 45;
 constexpr int32_t btNone = 201;
 constexpr int32_t btLimit = 200;
 constexpr int32_t btLimitWide = 255;
@@ -54,14 +58,80 @@ constexpr int32_t VersionNotRead = 9999;
 constexpr int RoomCount = 64;
 constexpr int RoomTableSize = 200;
 constexpr int CommandSlotCount = 200;
-constexpr int ScannedSlots = 129;  // slots 0 to 128
+constexpr int SlotScanCount = 129;  // slots 0 to 128
 constexpr int ManagerSlot = 0;
+constexpr int ManagerParamCount = 64;
 constexpr int32_t drNone = -1;
 constexpr int32_t drStop = 0;
 constexpr int ReplyTimeoutTicks = 100;  // a wait that has taken more ticks than this fails
 constexpr int RetryLimit = 8;           // a failure count above this ends the link
 
-class TTimerForm : public TForm {
+// The engine's data, in declaration order: one block, so that it is set as a whole.
+struct TEngineData {
+  int32_t SendingSlot = 0;
+  int32_t RetryCount = 0;
+  int32_t WaitTicks = 0;
+  uint8_t IoBuffer[kIoBufferSize] = {};
+  int32_t RefreshTicks = 0;
+  int32_t TypeLimit = 0;
+  int32_t LinkError = 0;
+  int32_t FirmwareVersion = 0;
+  int32_t ApplicationVersion = 0;
+  int32_t BedType[RoomTableSize] = {};
+  int32_t BedVersion[RoomTableSize] = {};
+  int32_t BedMaxTime[RoomTableSize] = {};
+  int32_t BedFacial[RoomTableSize] = {};
+  int32_t BedTime[RoomTableSize] = {};
+  int32_t BedStatus[RoomTableSize] = {};
+  uint16_t ManagerParams[ManagerParamCount] = {};
+  TCommandSlot CommandSlots[CommandSlotCount] = {};
+  int32_t EngineState = 0;
+  uint8_t ManagerParamsRequest = 0;
+  uint8_t CloseRequest = 0;
+  int32_t RestartTicks = 0;
+  uint8_t DownloadRequest = 0;
+  int32_t BlockBytes = 0;
+  int32_t DownloadAddress = 0;
+  char ImagePath[60] = {};
+  int32_t ImageFile = 0;
+  // Indexed by bed number (1 to 64) and parameter number (1 to 100); index 0 unused.
+  uint16_t BedParams[65][101] = {};
+  uint8_t UploadParamsRequest = 0;
+  uint8_t ParamChangeRequest = 0;
+  uint8_t StopUploadRequest = 0;
+  uint8_t UploadParamNo = 0;
+  uint8_t ParamChangeNo = 0;
+  uint8_t UploadLastParam = 0;
+  uint8_t ParamChangeBed = 0;
+  int32_t DirectSessionRequest = 0;
+  int32_t DirectParamNo = 0;
+  int32_t DirectBed = 0;
+  int32_t DirectType = 0;
+  int32_t DirectVersion = 0;
+  int32_t DirectMaxTime = 0;
+  int32_t DirectStatus = 0;
+  int32_t DirectTime = 0;
+  int32_t DirectParams[65] = {};
+  int32_t DirectChangeValue = 0;
+  int32_t DirectChangeNo = 0;
+  int32_t IntercomBusy = 0;
+  int32_t IntercomRoom = 0;
+  uint8_t PlaybackDone = 0;
+
+  // Beyond the data table, state that the steps keep between ticks.
+  // True while IoBuffer's first data byte came from the Data reply of bed 1's lock
+  // parameter, so no text may show it.
+  bool LockByteInBuffer = false;
+  // The code that state 120 sent; state 121 acts on it whatever the slot holds by then.
+  uint8_t SentCode = 0;
+  // The firmware block being sent, held aside: a reply is read over IoBuffer from its
+  // first byte and may cover the data area, so a block sent again is put back from here.
+  bool SentBlockAcknowledged = false;  // the block sent before was acknowledged (or none was)
+  bool ImageOpen = false;  // ImageFile is a handle the download opened and has not closed
+  uint8_t SentBlock[kFrameDataLength] = {};
+};
+
+class TTimerForm : public TForm, public TEngineData {
  public:
   TTimerForm();
   ~TTimerForm() override;
@@ -107,61 +177,6 @@ class TTimerForm : public TForm {
   void Action(const std::string& text);
   // Inserts a line at the top of the activity log.
   void Log(const std::string& line);
-
-  // Engine data, in declaration order.
-  int32_t SendingSlot = 0;
-  int32_t RetryCount = 0;
-  int32_t WaitTicks = 0;
-  uint8_t IoBuffer[400] = {};
-  int32_t RefreshTicks = 0;
-  int32_t TypeLimit = 0;
-  int32_t LinkError = 0;
-  int32_t FirmwareVersion = 0;
-  int32_t ApplicationVersion = 0;
-  int32_t BedType[RoomTableSize] = {};
-  int32_t BedVersion[RoomTableSize] = {};
-  int32_t BedMaxTime[RoomTableSize] = {};
-  int32_t BedFacial[RoomTableSize] = {};
-  int32_t BedTime[RoomTableSize] = {};
-  int32_t BedStatus[RoomTableSize] = {};
-  uint16_t ManagerParams[64] = {};
-  TCommandSlot CommandSlots[CommandSlotCount] = {};
-  int32_t EngineState = 0;
-  uint8_t ManagerParamsRequest = 0;
-  uint8_t CloseRequest = 0;
-  int32_t RestartTicks = 0;
-  uint8_t DownloadRequest = 0;
-  int32_t BlockBytes = 0;
-  int32_t DownloadAddress = 0;
-  char ImagePath[60] = {};
-  int32_t ImageFile = 0;
-  // Indexed by bed number (1 to 64) and parameter number (1 to 100); index 0 unused.
-  uint16_t BedParams[65][101] = {};
-  uint8_t UploadParamsRequest = 0;
-  uint8_t ParamChangeRequest = 0;
-  uint8_t StopUploadRequest = 0;
-  uint8_t UploadParamNo = 0;
-  uint8_t ParamChangeNo = 0;
-  uint8_t UploadLastParam = 0;
-  uint8_t ParamChangeBed = 0;
-  int32_t DirectSessionRequest = 0;
-  int32_t DirectParamNo = 0;
-  int32_t DirectBed = 0;
-  int32_t DirectType = 0;
-  int32_t DirectVersion = 0;
-  int32_t DirectMaxTime = 0;
-  int32_t DirectStatus = 0;
-  int32_t DirectTime = 0;
-  int32_t DirectParams[65] = {};
-  int32_t DirectChangeValue = 0;
-  int32_t DirectChangeNo = 0;
-  int32_t IntercomBusy = 0;
-  int32_t IntercomRoom = 0;
-  uint8_t PlaybackDone = 0;
-
-  // Beyond the engine's data table: true while IoBuffer's first data byte came from
-  // the Data reply of bed 1's lock parameter, so no text may show it.
-  bool LockByteInBuffer = false;
 };
 
 extern TTimerForm* TimerForm;

@@ -11,7 +11,7 @@ namespace {
 const TFont kButtonFont{"MS Sans Serif", 9, clBlack, fsNone};
 
 bool DownloadRunning(int32_t state) {
-  return (state >= 130 && state <= 136) || (state >= 140 && state <= 145);
+  return (state >= esDownload && state <= 136) || (state >= 140 && state <= 145);
 }
 }  // namespace
 

@@ -3,6 +3,10 @@
 // and the menu of Manager-wide utilities.
 #include "platform/ui/form.h"
 
+// Below this screen width the Manager access window goes to the top of the screen,
+// and the parameter list it opens to the centre.
+constexpr int NarrowScreenWidth = 1024;
+
 class TManagerForm : public TForm {
  public:
   TManagerForm();

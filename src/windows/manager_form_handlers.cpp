@@ -1,5 +1,8 @@
 // The Manager access window's handlers: each writes a request into the engine's
 // data, logs its line and returns; the engine takes the request up at an idle poll.
+#include <algorithm>
+#include <iterator>
+
 #include "engine/timer_form.h"
 #include "platform/text/format.h"
 #include "platform/ui/application.h"
@@ -10,11 +13,12 @@
 
 namespace {
 
-constexpr int32_t btIrLamp = 45;
-constexpr int NarrowScreenWidth = 1024;
+// Bed types whose timer drives the red lamp option (btIrLamp also the IR one).
+constexpr int32_t LampOptionTypes[] = {36, 37, 43, btIrLamp};
 
-// Bed types whose timer drives the red lamp option (45 also the IR one).
-bool LampOptionType(int32_t type) { return type == 36 || type == 37 || type == 43 || type == btIrLamp; }
+bool InLampOptionTypes(int32_t type) {
+  return std::ranges::find(LampOptionTypes, type) != std::end(LampOptionTypes);
+}
 
 }  // namespace
 
@@ -84,7 +88,7 @@ void TManagerForm::StringGrid1Click() {
   if (r < 1 || r > RoomCount) return;  // only a room's row opens anything
   const int32_t type = TimerForm->BedType[r];
   StartSessionForm->CheckBox1.SetVisible(TimerForm->BedFacial[r] != 0);
-  StartSessionForm->CheckBox2.SetVisible(LampOptionType(type));
+  StartSessionForm->CheckBox2.SetVisible(InLampOptionTypes(type));
   StartSessionForm->CheckBox3.SetVisible(type == btIrLamp);
   if (type >= btLimit) return;
   const std::string room = Format("%d", r);

@@ -7,10 +7,6 @@
 
 TManagerParamsForm* ManagerParamsForm = nullptr;
 
-namespace {
-constexpr int ManagerParamCount = 64;
-}
-
 TManagerParamsForm::TManagerParamsForm()
     : TForm("ManagerParamsForm", "Manager"),
       StringGrid1(this, "StringGrid1", 139 - 8 - 130, 0, 130, 408, 2, 65, 1, 1) {

@@ -39,7 +39,6 @@ constexpr double kByteSeconds = kBitsPerByte / kBaud;
 // Steps of the poll cycle that send nothing: the idle poll and the intercom step.
 constexpr int kPollStepsWithoutFrame = 2;
 constexpr int kTableReadsPerCycle = 2;  // status and time
-constexpr int32_t esPollCycle = 110;
 constexpr int32_t esStopManager = 131;
 constexpr int32_t esSendBlock = 133;
 constexpr int32_t esStartManager = 135;

@@ -8,13 +8,9 @@
 #include "manager_mode/manager_env.h"
 #include "windows/velto_direct.h"
 
-// The direct-mode fields as a fresh program has them, and the window as created.
+// The settings direct mode reads, and the window as created (the engine's data is
+// reset with the Manager-mode fixture).
 inline void ResetDirectMode() {
-  TTimerForm& f = *TimerForm;
-  f.DirectSessionRequest = f.DirectParamNo = f.DirectBed = 0;
-  f.DirectType = f.DirectVersion = f.DirectMaxTime = f.DirectStatus = f.DirectTime = 0;
-  for (int32_t& v : f.DirectParams) v = 0;
-  f.DirectChangeValue = f.DirectChangeNo = 0;
   SetupForm->Method = amDirect;
   SetupForm->StartMode = 0;
   SetupForm->Delay = 0;

@@ -11,7 +11,6 @@
 #include <QTableView>
 #include <QWidget>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <ostream>
@@ -25,6 +24,7 @@
 #include "platform/ui/application.h"
 #include "startup/setup_form.h"
 #include "support/app_env.h"
+#include "support/engine_data.h"
 #include "windows/cancel_session_form.h"
 #include "windows/change_param.h"
 #include "windows/manager_form.h"
@@ -56,6 +56,7 @@ class DirectWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureWindows();
+    ResetEngineData();
     TTimerForm& f = *TimerForm;
     f.DirectBed = 3;
     f.DirectType = 37;
@@ -64,10 +65,7 @@ class DirectWindow : public ::testing::Test {
     f.DirectStatus = stReady;
     f.DirectSessionRequest = drNone;
     f.DirectChangeNo = drNone;
-    f.DirectChangeValue = 0;
-    f.CloseRequest = 0;
     for (int i = 0; i < 65; ++i) f.DirectParams[i] = 100 + i;
-    std::memset(f.CommandSlots, 0, sizeof f.CommandSlots);
     ManagerForm->ListBox1.Clear();
     Application->Boxes.clear();
     opened_.clear();

@@ -17,8 +17,6 @@
 #include "startup/main_form.h"
 #include "windows/manager_restart.h"
 
-inline constexpr const char* kFolder = "C:\\Q-Tor";
-
 inline bool InDownload(int32_t state) {
   return (state >= 130 && state <= 136) || (state >= 140 && state <= 145);
 }
@@ -34,8 +32,8 @@ class DownloadTest : public ManagerModeTest {
  protected:
   void SetUp() override {
     ManagerModeTest::SetUp();
-    std::snprintf(SetupForm->Path, sizeof SetupForm->Path, "%s", kFolder);
-    ASSERT_TRUE(ForceDirectories(kFolder));
+    std::snprintf(SetupForm->Path, sizeof SetupForm->Path, "%s", kWorkFolder);
+    ASSERT_TRUE(ForceDirectories(kWorkFolder));
     SetupForm->RadioGroup4.SetItemIndex(0);
     // What the reconnection after an old-generation download uses: this COM port,
     // Manager mode, no AUX modem.
@@ -54,7 +52,7 @@ class DownloadTest : public ManagerModeTest {
 
   // Writes an image file under the working folder (name with its backslash).
   std::vector<uint8_t> WriteImage(const std::string& name, size_t size,
-                                  const std::string& folder = kFolder) {
+                                  const std::string& folder = kWorkFolder) {
     const std::vector<uint8_t> bytes = ImageBytes(size);
     const std::string path = NativePath(folder + name);
     std::ofstream out(path, std::ios::binary);

@@ -73,19 +73,19 @@ TEST_P(ImageNotOpened, LogsTheErrorAndGoesIdleOnTheOpenLink) {
   EXPECT_EQ(Log().size(), 2u);
 }
 
-const std::string kLongFolder = std::string(kFolder) + "\\" + std::string(50, 'x');
+const std::string kLongFolder = std::string(kWorkFolder) + "\\" + std::string(50, 'x');
 const std::string kDuvek = "C:\\Q-Tor\\DUVEK.BIN";
 
 INSTANTIATE_TEST_SUITE_P(
     Images, ImageNotOpened,
-    ::testing::Values(MissingCase{"NoImageFile", 850, kFolder, Image::None, kDuvek, kDuvek},
-                      MissingCase{"EmptyImage", 850, kFolder, Image::Empty, kDuvek, kDuvek},
-                      MissingCase{"FifoImage", 850, kFolder, Image::Fifo, kDuvek, kDuvek},
-                      MissingCase{"DeviceImage", 850, kFolder, Image::Device, kDuvek, kDuvek},
-                      MissingCase{"NoImageForVersion501", 501, kFolder, Image::None, "", ""},
-                      MissingCase{"NoImageForVersion599", 599, kFolder, Image::None, "", ""},
-                      MissingCase{"NoImageForVersion250", 250, kFolder, Image::None, "", ""},
-                      MissingCase{"NoImageForVersion999", 999, kFolder, Image::None, "", ""},
+    ::testing::Values(MissingCase{"NoImageFile", 850, kWorkFolder, Image::None, kDuvek, kDuvek},
+                      MissingCase{"EmptyImage", 850, kWorkFolder, Image::Empty, kDuvek, kDuvek},
+                      MissingCase{"FifoImage", 850, kWorkFolder, Image::Fifo, kDuvek, kDuvek},
+                      MissingCase{"DeviceImage", 850, kWorkFolder, Image::Device, kDuvek, kDuvek},
+                      MissingCase{"NoImageForVersion501", 501, kWorkFolder, Image::None, "", ""},
+                      MissingCase{"NoImageForVersion599", 599, kWorkFolder, Image::None, "", ""},
+                      MissingCase{"NoImageForVersion250", 250, kWorkFolder, Image::None, "", ""},
+                      MissingCase{"NoImageForVersion999", 999, kWorkFolder, Image::None, "", ""},
                       // Never cut to fit ImagePath (a cut name could open another file).
                       MissingCase{"FolderTooLongForImagePath", 650, kLongFolder, Image::Other,
                                   kLongFolder + "\\OXUMGR.BIN", ""}),
@@ -123,7 +123,7 @@ TEST_P(ImageReadError, EndsTheDownloadWithoutStartingTheManager) {
   sim::Simulator& sim = ConnectManager(static_cast<uint16_t>(c.firmware));
   WriteImage(c.file, 600);
   BeginDownload(c.firmware);
-  const int write_only = ::open(NativePath(std::string(kFolder) + c.file).c_str(), O_WRONLY);
+  const int write_only = ::open(NativePath(std::string(kWorkFolder) + c.file).c_str(), O_WRONLY);
   ASSERT_GE(write_only, 0);
   int image = -1;
   ASSERT_TRUE(RunDownload([&] {

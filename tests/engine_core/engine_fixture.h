@@ -1,6 +1,5 @@
 #pragma once
-// The engine form with its port on an in-memory line, opened, and the data that the
-// tick tests look at reset.
+// The engine form with its port on an in-memory line, opened, and its data reset.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +8,7 @@
 #include "engine/timer_form.h"
 #include "platform/ui/application.h"
 #include "support/app_env.h"
+#include "support/engine_data.h"
 #include "support/memory_port.h"
 #include "windows/manager_form.h"
 
@@ -26,16 +26,12 @@ class EngineTest : public ::testing::Test {
     Application->BoxScript = nullptr;
   }
 
-  // Puts a fresh line behind the port, opens it and resets the engine's counters.
+  // Puts a fresh line behind the port, opens it and resets the engine's data.
   void Attach(MemoryComDevice* device) {
     line = device;
     f->ApdComPort1.SetComNumber(1);
     f->ApdComPort1.SetOpen(true);
-    f->EngineState = esIdle;
-    f->RetryCount = 0;
-    f->WaitTicks = 0;
-    f->RefreshTicks = 0;
-    f->CloseRequest = 0;
+    ResetEngineData();
     ManagerForm->ListBox1.Clear();
     Application->Boxes.clear();
   }

@@ -5,6 +5,7 @@
 #include "platform/text/datetime.h"
 #include "platform/text/format.h"
 #include "support/app_env.h"
+#include "support/engine_data.h"
 #include "windows/manager_form.h"
 #include "windows/status_form.h"
 
@@ -17,6 +18,7 @@ class GridDisplay : public ::testing::Test {
   void SetUp() override {
     EnsureWindows();
     f = TimerForm;
+    ResetEngineData();
     f->TypeLimit = btLimit;
     for (int r = 1; r <= RoomCount; ++r) f->BedType[r] = btNone;
   }

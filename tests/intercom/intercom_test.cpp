@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr int32_t btIntercom = 18;
-constexpr const char* kFolder = "C:\\Q-Tor";
-
 // Where a room's session stands when the engine first reads it.
 enum class Phase { Ready, Delay, On, Fan, Dirty };
 
@@ -33,13 +30,10 @@ class IntercomTest : public ManagerModeTest {
     ManagerModeTest::SetUp();
     ASSERT_TRUE(TimerForm->MediaPlayer1.OnNotify)
         << "MediaPlayer1.OnNotify is not bound to MediaPlayer1Notify";
-    TTimerForm& f = *TimerForm;
-    f.IntercomBusy = f.IntercomRoom = 0;
-    f.PlaybackDone = 0;
-    folder_ = NativePath(kFolder);
+    folder_ = NativePath(kWorkFolder);
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
-    std::snprintf(SetupForm->Path, sizeof SetupForm->Path, "%s", kFolder);
+    std::snprintf(SetupForm->Path, sizeof SetupForm->Path, "%s", kWorkFolder);
     SetupForm->Before = SetupForm->After = imOff;
     config_.ClearBeds();
   }
@@ -223,7 +217,7 @@ TEST_P(Modes, TheRoomsStatusAndTheOptionsChooseTheMessage) {
 
   const std::string played = NextMessage(80);
   if (c.message) {
-    EXPECT_EQ(played, std::string(kFolder) + "\\" + c.message);
+    EXPECT_EQ(played, std::string(kWorkFolder) + "\\" + c.message);
     EXPECT_EQ(Heard(), std::vector<std::string>{"12 on"});
   } else {
     EXPECT_EQ(played, "");

@@ -20,6 +20,7 @@
 #include "startup/main_form.h"
 #include "startup/setup_form.h"
 #include "support/app_env.h"
+#include "support/engine_data.h"
 #include "support/memory_port.h"
 #include "support/operator_hand.h"
 #include "support/sim_attach.h"
@@ -44,10 +45,8 @@ class LinkTest : public ::testing::Test {
     EnsureWindows();
     f = TimerForm;
     line = AttachMemoryDevice(f->ApdComPort1);
-    f->EngineState = esIdle;
     f->Timer1.SetEnabled(false);
-    f->CloseRequest = 0;
-    f->LinkError = 0;
+    ResetEngineData();
     SetupForm->ComNum = 3;
     SetupForm->NonTapi = 0;
     SetupForm->Method = amManager;

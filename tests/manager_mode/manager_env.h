@@ -16,6 +16,7 @@
 #include "platform/ui/application.h"
 #include "startup/setup_form.h"
 #include "support/app_env.h"
+#include "support/engine_data.h"
 #include "support/memory_port.h"
 #include "support/sim_attach.h"
 #include "windows/manager_form.h"
@@ -25,19 +26,8 @@
 inline void ResetEngine() {
   TTimerForm& f = *TimerForm;
   f.Timer1.SetEnabled(false);
-  f.EngineState = esIdle;
-  f.SendingSlot = f.RetryCount = f.WaitTicks = f.RefreshTicks = 0;
-  f.TypeLimit = f.FirmwareVersion = f.ApplicationVersion = 0;
+  ResetEngineData();
   f.LinkError = leNone;  // as every connection starts
-  std::memset(f.BedType, 0, sizeof f.BedType);
-  std::memset(f.BedVersion, 0, sizeof f.BedVersion);
-  std::memset(f.BedMaxTime, 0, sizeof f.BedMaxTime);
-  std::memset(f.BedFacial, 0, sizeof f.BedFacial);
-  std::memset(f.BedTime, 0, sizeof f.BedTime);
-  std::memset(f.BedStatus, 0, sizeof f.BedStatus);
-  std::memset(f.CommandSlots, 0, sizeof f.CommandSlots);
-  f.DownloadRequest = f.UploadParamsRequest = f.ManagerParamsRequest = 0;
-  f.CloseRequest = f.ParamChangeRequest = f.StopUploadRequest = 0;
   SetupForm->CheckBox2.SetChecked(false);
   SetupForm->CheckBox3.SetChecked(false);
   SetupForm->Edit1.SetText("0");

@@ -31,7 +31,7 @@ TEST_P(IdlePoll, TakesUpTheHighestRequest) {
   Tick();
 
   EXPECT_EQ(f.EngineState, c.next);
-  EXPECT_EQ(f.SendingSlot, c.next == esSendCommand ? c.slot : ScannedSlots);
+  EXPECT_EQ(f.SendingSlot, c.next == esSendCommand ? c.slot : SlotScanCount);
   EXPECT_EQ((std::vector<int>{f.ParamChangeRequest, f.CloseRequest, f.ManagerParamsRequest,
                               f.UploadParamsRequest, f.DownloadRequest}),
             (std::vector<int>{c.param_change, c.close, c.manager_params, c.upload, c.download}));

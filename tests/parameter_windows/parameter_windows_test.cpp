@@ -2,13 +2,13 @@
 // parameter list with its change dialog.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "parameters/param_env.h"
 #include "support/app_env.h"
+#include "support/engine_data.h"
 #include "windows/manager_form.h"
 
 namespace {
@@ -21,8 +21,8 @@ class ParameterWindows : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureWindows();
+    ResetEngineData();
     ResetParameters();
-    std::memset(TimerForm->CommandSlots, 0, sizeof TimerForm->CommandSlots);
     ManagerForm->ListBox1.Clear();
     ManagerForm->ListBox1.Add("Activity Log");
   }

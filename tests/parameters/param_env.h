@@ -1,7 +1,6 @@
 #pragma once
 // Parameter tests: the parameter tables, the two parameter windows and their
 // dialogs as a fresh program has them, and the operator's steps through them.
-#include <cstring>
 #include <functional>
 #include <string>
 
@@ -18,15 +17,11 @@ inline void ClearGrid(TStringGrid& grid) {
     for (int c = 0; c < grid.ColCount(); ++c) grid.SetCell(c, r, "");
 }
 
+// The two parameter windows as a fresh program has them; the engine's data is reset
+// by the fixture.
 inline void ResetParameters() {
-  TTimerForm& f = *TimerForm;
   ParameterForm->Hide();
   ManagerParamsForm->Hide();
-  std::memset(f.BedParams, 0, sizeof f.BedParams);
-  std::memset(f.ManagerParams, 0, sizeof f.ManagerParams);
-  f.UploadParamNo = f.UploadLastParam = f.ParamChangeNo = f.ParamChangeBed = 0;
-  f.ParamChangeRequest = f.StopUploadRequest = f.UploadParamsRequest = 0;
-  f.ManagerParamsRequest = 0;
   ClearGrid(ParameterForm->StringGrid1);
   ClearGrid(ManagerParamsForm->StringGrid1);
   ParameterForm->Label1.SetCaption("Label1");

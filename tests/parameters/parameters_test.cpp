@@ -13,7 +13,6 @@ class Parameters : public ManagerModeTest {
   void SetUp() override {
     ManagerModeTest::SetUp();
     ResetParameters();
-    TimerForm->RetryCount = 0;
   }
   void TearDown() override {
     ResetParameters();

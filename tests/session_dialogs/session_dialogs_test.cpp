@@ -4,7 +4,6 @@
 
 #include "platform/os/beep.h"
 
-#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -15,6 +14,7 @@
 #include "platform/ui/application.h"
 #include "startup/setup_form.h"
 #include "support/app_env.h"
+#include "support/engine_data.h"
 #include "windows/cancel_session_form.h"
 #include "windows/manager_form.h"
 #include "windows/start_session_form.h"
@@ -30,7 +30,7 @@ class SessionDialogs : public ::testing::Test {
  protected:
   void SetUp() override {
     EnsureWindows();
-    std::memset(TimerForm->CommandSlots, 0, sizeof TimerForm->CommandSlots);
+    ResetEngineData();
     // The settings that a start command carries; a test that needs others sets them.
     SetupForm->StartMode = smLampsOff;
     SetupForm->Delay = 0;

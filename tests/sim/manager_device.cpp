@@ -19,7 +19,7 @@ constexpr uint16_t kFacialTable = 0xB954;
 constexpr uint16_t kStatusTable = 0xB184;
 constexpr uint16_t kTimeTable = 0xB58D;
 constexpr uint16_t kParamTable = 0x7F00;
-constexpr uint16_t kReadyByte = 0xB952;
+constexpr uint16_t kReadyAddress = 0xB952;
 constexpr uint16_t kDataTable = 0xB48B;
 
 // Command codes.
@@ -66,7 +66,7 @@ ManagerDevice::ManagerDevice(Simulator& sim) : sim_(sim), reader_(FrameLength) {
   application_ = config.application;
   params_ = config.params;
   gather_busy_polls_ = config.gather_busy_polls;
-  memory_[kReadyByte] = 0xFF;
+  memory_[kReadyAddress] = 0xFF;
   ReloadTables();
 }
 
@@ -173,7 +173,7 @@ void ManagerDevice::OnMemoryRequest(const std::vector<uint8_t>& frame) {
   }
   const uint16_t address = static_cast<uint16_t>(frame[3] | (frame[4] << 8));
   reads_.push_back(address);
-  if (address == kReadyByte && gather_param_ >= 0) {
+  if (address == kReadyAddress && gather_param_ >= 0) {
     if (busy_left_ == 0) {
       for (int bed = 1; bed <= kRooms; ++bed) {
         const uint16_t value =
@@ -182,7 +182,7 @@ void ManagerDevice::OnMemoryRequest(const std::vector<uint8_t>& frame) {
         memory_[static_cast<uint16_t>(kDataTable + 2 * (bed - 1) + 1)] =
             static_cast<uint8_t>(value >> 8);
       }
-      memory_[kReadyByte] = 0xFF;
+      memory_[kReadyAddress] = 0xFF;
       gather_param_ = -1;
     } else if (busy_left_ > 0) {
       --busy_left_;
@@ -225,7 +225,7 @@ void ManagerDevice::OnCommand(const std::vector<uint8_t>& frame) {
     case kRequestBedParam:
       gather_param_ = op1;
       busy_left_ = gather_busy_polls_;
-      memory_[kReadyByte] = 0x00;
+      memory_[kReadyAddress] = 0x00;
       ++gathers_;
       break;
     case kRescan:

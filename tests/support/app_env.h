@@ -7,6 +7,9 @@
 class TControl;
 
 void EnsureWindows();
+// The Setup dialog's folder (sound files, firmware images) in the tests, a path below
+// the drive folder.
+inline constexpr const char* kWorkFolder = "C:\\Q-Tor";
 // The temporary folder of this test program (created on first use).
 const std::string& TestTempDir();
 // Saves a screenshot of a window into <build>/screenshots/<name>.png.

@@ -9,7 +9,6 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
-#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -19,6 +18,7 @@
 #include "platform/text/format.h"
 #include "platform/ui/application.h"
 #include "support/app_env.h"
+#include "support/engine_data.h"
 #include "windows/change_manager_param.h"
 #include "windows/manager_form.h"
 #include "windows/manager_params_form.h"
@@ -147,8 +147,7 @@ class WindowGrid : public ::testing::TestWithParam<GridCase> {
  protected:
   void SetUp() override {
     EnsureWindows();
-    std::memset(TimerForm->CommandSlots, 0, sizeof TimerForm->CommandSlots);
-    TimerForm->StopUploadRequest = 0;
+    ResetEngineData();
     ManagerForm->ListBox1.Clear();
     // Any dialog that opens is recorded and cancelled at once.
     Application->ModalScript = [this](TForm& shown) {
@@ -246,7 +245,7 @@ class ManagerParamList : public ::testing::Test {
   void SetUp() override {
     EnsureWindows();
     Application->ModalScript = nullptr;  // the dialog runs its own loop
-    std::memset(TimerForm->CommandSlots, 0, sizeof TimerForm->CommandSlots);
+    ResetEngineData();
     ManagerForm->ListBox1.Clear();
     for (int i = 0; i < 64; ++i) TimerForm->ManagerParams[i] = static_cast<uint16_t>(100 + i);
     FillManagerParamList();
