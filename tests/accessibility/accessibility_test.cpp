@@ -29,7 +29,7 @@
 
 namespace {
 
-QWidget* W(TControl& c) { return static_cast<QWidget*>(c.Native()); }
+QWidget* W(TControl& c) { return c.Native(); }
 QAccessibleInterface* A(QWidget* w) { return QAccessible::queryAccessibleInterface(w); }
 QAccessibleInterface* A(TControl& c) { return A(W(c)); }
 QString Name(QAccessibleInterface* a) { return a->text(QAccessible::Name); }

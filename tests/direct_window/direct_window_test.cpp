@@ -410,7 +410,7 @@ TEST_F(DirectWindow, EachControlKeepsItsOwnColourOnTheAquaPanel) {
   const QImage shot = window->grab().toImage();
   // The colour drawn at a point of a control, in the window's picture.
   auto drawn = [&](TControl& c, QPoint at) {
-    const QPoint p = static_cast<QWidget*>(c.Native())->mapTo(window, at);
+    const QPoint p = c.Native()->mapTo(window, at);
     return shot.pixelColor(p);
   };
   auto near = [](QColor a, QColor b) {
@@ -432,14 +432,12 @@ TEST_F(DirectWindow, EachControlKeepsItsOwnColourOnTheAquaPanel) {
   for (TEdit* edit : {&w().Edit1, &w().Edit2}) {
     SCOPED_TRACE(edit->Name());
     EXPECT_EQ(drawn(*edit, {edit->Width() - 4, edit->Height() / 2}), window_colour);
-    EXPECT_EQ(static_cast<QWidget*>(edit->Native())->palette().color(QPalette::Base),
-              window_colour);
+    EXPECT_EQ(edit->Native()->palette().color(QPalette::Base), window_colour);
   }
   for (TBitBtn* button : {&w().BitBtn1, static_cast<TBitBtn*>(&w().Button1)}) {
     SCOPED_TRACE(button->Name());
     EXPECT_TRUE(near(drawn(*button, {button->Width() / 2, 4}), button_face));
-    EXPECT_EQ(static_cast<QWidget*>(button->Native())->palette().color(QPalette::Button),
-              button_face);
+    EXPECT_EQ(button->Native()->palette().color(QPalette::Button), button_face);
   }
 }
 

@@ -16,7 +16,7 @@
 namespace {
 
 uint32_t CentreColour(TApdStatusLight& light) {
-  const QImage image = static_cast<QWidget*>(light.Native())->grab().toImage();
+  const QImage image = light.Native()->grab().toImage();
   return image.pixelColor(image.width() / 2, image.height() / 2).rgb() & 0xFFFFFF;
 }
 
@@ -55,7 +55,7 @@ TEST_F(DisplayWindows, TheRestartWindowCannotBeClosedByTheOperator) {
   EXPECT_EQ(ManagerRestart->ProgressBar1.Min(), 0);
   EXPECT_EQ(ManagerRestart->ProgressBar1.Max(), 100);
   ManagerRestart->Show();
-  static_cast<QWidget*>(ManagerRestart->Native())->close();  // a window manager's close
+  ManagerRestart->Native()->close();  // a window manager's close
   EXPECT_TRUE(ManagerRestart->IsVisible());
   ManagerRestart->Hide();  // only the engine hides it
   EXPECT_FALSE(ManagerRestart->IsVisible());
@@ -76,7 +76,7 @@ TEST_F(DisplayWindows, TheVersionLabelsDoNotOverlap) {
     TLabel& firmware = StatusForm->Label4;
     TLabel& application = StatusForm->Label5;
     const auto text_width = [](TLabel& label) {
-      auto* w = static_cast<QWidget*>(label.Native());
+      auto* w = label.Native();
       return QFontMetrics(w->font()).horizontalAdvance(QString::fromStdString(label.Caption()));
     };
     const int firmware_end = firmware.Left() + text_width(firmware);

@@ -34,7 +34,7 @@ TEST_F(ManagerWindow, EditManagerSetupPlacesTheListBesideTheWindowOrCentred) {
   EXPECT_TRUE(ManagerParamsForm->IsVisible());
   EXPECT_EQ(ManagerParamsForm->Top(), 20);
   // Two pixels right of the window's outer width, its frame's, not its client area's.
-  const QRect frame = static_cast<QWidget*>(ManagerForm->Native())->frameGeometry();
+  const QRect frame = ManagerForm->Native()->frameGeometry();
   EXPECT_GT(ManagerForm->Width(), 597);
   EXPECT_GE(ManagerForm->Width(), frame.width());
   EXPECT_EQ(ManagerParamsForm->Left(), 10 + ManagerForm->Width() + 2);

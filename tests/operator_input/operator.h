@@ -12,7 +12,7 @@
 
 #include "platform/ui/controls.h"
 
-inline QWidget* W(TControl& c) { return static_cast<QWidget*>(c.Native()); }
+inline QWidget* W(TControl& c) { return c.Native(); }
 
 // Tabs through the focused window until `target` has the focus.
 inline bool TabTo(QWidget* target) {

@@ -35,7 +35,7 @@ class Ui : public ::testing::Test {
     Application->BoxScript = nullptr;
     Application->ModalScript = nullptr;
   }
-  static QWidget* W(TControl& c) { return static_cast<QWidget*>(c.Native()); }
+  static QWidget* W(TControl& c) { return c.Native(); }
 };
 
 TEST_F(Ui, RadioGroupIndexFromCodeClampsAndRunsClickOnlyOnChange) {

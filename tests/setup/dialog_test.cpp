@@ -225,7 +225,7 @@ TEST_F(SetupTest, WithoutNamedLineDevicesTheSelectionOffersTheMachinesDevices) {
     for (int r = 1; r <= f.DeviceList.RowCountShown(); ++r)
       rows.emplace_back(f.DeviceList.Cells(0, r), f.DeviceList.Cells(1, r));
     if (!rows.empty()) f.DeviceList.Pick(0);
-    QTest::mouseClick(static_cast<QWidget*>(f.OkButton.Native()), Qt::LeftButton);
+    QTest::mouseClick(f.OkButton.Native(), Qt::LeftButton);
     return mrNone;
   };
   Dialog().RadioGroup1.SetItemIndex(0);

@@ -118,14 +118,14 @@ TEST_F(PhonebookDialogTest, TheEditorRefusesANumberThatIsNotDialled) {
   std::vector<TPhonebookEntry> listed;
   Modal = [&](TForm& form) {
     auto& editor = dynamic_cast<TPhonebookEditorForm&>(form);
-    auto* name = static_cast<QWidget*>(editor.NameEdit.Native());
-    auto* number = static_cast<QWidget*>(editor.NumberEdit.Native());
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(static_cast<QWidget*>(editor.Native())));
+    auto* name = editor.NameEdit.Native();
+    auto* number = editor.NumberEdit.Native();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(editor.Native()));
     QTest::mouseClick(name, Qt::LeftButton);
     QTest::keyClicks(name, "Modem");
     QTest::keyClick(name, Qt::Key_Tab);
     QTest::keyClicks(number, "1~~~^MAT&F&W^M");
-    QTest::mouseClick(static_cast<QWidget*>(editor.AddButton.Native()), Qt::LeftButton);
+    QTest::mouseClick(editor.AddButton.Native(), Qt::LeftButton);
     listed = editor.Shown();
     EXPECT_EQ(editor.NumberEdit.Text(), "1~~~^MAT&F&W^M") << "what was typed stays";
     editor.CloseButton.Click();
@@ -152,7 +152,7 @@ TEST_F(PhonebookDialogTest, ThePickerRefusesAStoredNumberThatIsNotDialled) {
   Modal = [](TForm& form) {
     auto& f = dynamic_cast<TPhoneNumberSelectorForm&>(form);
     f.EntryList.Pick(0);
-    QTest::mouseClick(static_cast<QWidget*>(f.OkButton.Native()), Qt::LeftButton);
+    QTest::mouseClick(f.OkButton.Native(), Qt::LeftButton);
     return mrNone;
   };
   EXPECT_FALSE(picker.Execute());
@@ -176,7 +176,7 @@ TEST_F(PhonebookDialogTest, AWindows1252PhoneBookIsEditedInItsOwnEncoding) {
     before = editor.Shown();
     editor.EntryList.Pick(0);
     editor.NumberEdit.SetText("030 9876");
-    QTest::mouseClick(static_cast<QWidget*>(editor.ChangeButton.Native()), Qt::LeftButton);
+    QTest::mouseClick(editor.ChangeButton.Native(), Qt::LeftButton);
     Add(editor, "G\xC3\xA4rtner", "555");
     Add(editor, "\xC5\x81\xC3\xB3\x64\xC5\xBA", "777");  // not in the code page
     after = editor.Shown();

@@ -28,7 +28,7 @@
 
 namespace {
 
-QWidget* W(TControl& c) { return static_cast<QWidget*>(c.Native()); }
+QWidget* W(TControl& c) { return c.Native(); }
 QTableView* Table(TStringGrid& g) { return static_cast<QTableView*>(g.Native()); }
 
 // The centre of a cell's rectangle on the screen, as the grid lays it out now.

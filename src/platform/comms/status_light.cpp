@@ -5,8 +5,6 @@
 
 #include "platform/ui/qt_support.h"
 
-namespace {
-
 // The lamp holds its own state: lit or not, and the colour of each.
 class LightWidget : public QWidget {
  public:
@@ -24,36 +22,31 @@ class LightWidget : public QWidget {
   }
 };
 
-LightWidget* Light(void* native) { return As<LightWidget>(native); }
-
-}  // namespace
-
 TApdStatusLight::TApdStatusLight(TControl* parent, const std::string& name, int left, int top,
                                  int width, int height)
-    : TControl(parent, name,
-               new LightWidget(parent ? static_cast<QWidget*>(parent->ClientNative()) : nullptr)) {
+    : ControlOf(parent, name, new LightWidget(ParentWidget(parent))) {
   Place(left, top, width, height);
 }
 
-bool TApdStatusLight::Lit() const { return Light(native_)->lit; }
+bool TApdStatusLight::Lit() const { return widget_->lit; }
 
 void TApdStatusLight::SetLit(bool lit) {
-  LightWidget* w = Light(native_);
+  LightWidget* w = widget_;
   if (w->lit == lit) return;
   w->lit = lit;
   w->update();
 }
 
-TColor TApdStatusLight::LitColor() const { return Light(native_)->lit_color; }
+TColor TApdStatusLight::LitColor() const { return widget_->lit_color; }
 
 void TApdStatusLight::SetLitColor(TColor color) {
-  Light(native_)->lit_color = color;
-  Light(native_)->update();
+  widget_->lit_color = color;
+  widget_->update();
 }
 
-TColor TApdStatusLight::NotLitColor() const { return Light(native_)->not_lit_color; }
+TColor TApdStatusLight::NotLitColor() const { return widget_->not_lit_color; }
 
 void TApdStatusLight::SetNotLitColor(TColor color) {
-  Light(native_)->not_lit_color = color;
-  Light(native_)->update();
+  widget_->not_lit_color = color;
+  widget_->update();
 }

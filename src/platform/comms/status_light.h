@@ -2,9 +2,11 @@
 // The comms pack's status light: a small lamp that is lit or out.
 #include <string>
 
-#include "platform/ui/controls.h"
+#include "platform/ui/control.h"
 
-class TApdStatusLight : public TControl {
+class LightWidget;
+
+class TApdStatusLight : public ControlOf<LightWidget> {
  public:
   TApdStatusLight(TControl* parent, const std::string& name, int left, int top, int width,
                   int height);

@@ -76,7 +76,7 @@ void TPrinter::SetOutputFileName(const std::string& path) {
   if (!path.empty()) p.setOutputFormat(QPrinter::PdfFormat);
 }
 
-void* TPrinter::Native() const { return &impl_->printer; }
+QPrinter* TPrinter::Native() const { return &impl_->printer; }
 
 TPrinter* Printer() {
   // Made on first use, when the application object exists; kept until exit and
@@ -86,7 +86,7 @@ TPrinter* Printer() {
 }
 
 namespace {
-QPrinter* NativePrinter() { return static_cast<QPrinter*>(Printer()->Native()); }
+QPrinter* NativePrinter() { return Printer()->Native(); }
 }  // namespace
 
 bool TPrinterSetupDialog::Execute() {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+class QPrinter;
 class TCanvas;
 
 class TPrinter {
@@ -36,7 +37,7 @@ class TPrinter {
   void SetOutputFileName(const std::string& path);
 
   // Platform-internal: the QPrinter.
-  void* Native() const;
+  QPrinter* Native() const;
 
  private:
   struct Impl;

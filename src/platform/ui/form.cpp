@@ -119,7 +119,7 @@ TForm::TForm(const std::string& name, const std::string& caption)
     return true;
   }();
   (void)factory_installed;
-  auto* w = static_cast<QWidget*>(native_);
+  auto* w = native_;
   auto* layout = new QVBoxLayout(w);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
@@ -133,10 +133,10 @@ TForm::TForm(const std::string& name, const std::string& caption)
 
 TForm::~TForm() = default;
 
-std::string TForm::Caption() const { return StdStr(static_cast<QWidget*>(native_)->windowTitle()); }
+std::string TForm::Caption() const { return StdStr(native_->windowTitle()); }
 
 void TForm::SetCaption(const std::string& caption) {
-  auto* w = static_cast<QWidget*>(native_);
+  auto* w = native_;
   w->setWindowTitle(QStr(caption));
   w->setAccessibleName(QStr(caption.empty() ? name_ : caption));
 }
@@ -146,7 +146,7 @@ void TForm::SetSize(int width, int height) {
 }
 
 void TForm::SetClientSize(int width, int height) {
-  auto* w = static_cast<QWidget*>(native_);
+  auto* w = native_;
   auto* bar = w->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
   const int extra = bar ? bar->sizeHint().height() : 0;
   if (border_style_ == bsDialog || border_style_ == bsSingle || border_style_ == bsToolWindow) {
@@ -156,8 +156,8 @@ void TForm::SetClientSize(int width, int height) {
   }
 }
 
-int TForm::ClientWidth() const { return static_cast<QWidget*>(client_)->width(); }
-int TForm::ClientHeight() const { return static_cast<QWidget*>(client_)->height(); }
+int TForm::ClientWidth() const { return client_->width(); }
+int TForm::ClientHeight() const { return client_->height(); }
 
 void TForm::SetBorderStyle(TFormBorderStyle style) {
   border_style_ = style;
@@ -167,7 +167,7 @@ void TForm::SetBorderStyle(TFormBorderStyle style) {
 
 void TForm::SetBorderIcons(unsigned icons) {
   border_icons_ = icons;
-  auto* w = static_cast<QWidget*>(native_);
+  auto* w = native_;
   Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
   if (border_style_ == bsDialog) flags = Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint;
   if (icons & biSystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
@@ -183,31 +183,28 @@ void TForm::SetPosition(TPosition position) {
   if (position == poScreenCenter) centred_ = false;  // centred again at the next showing
 }
 
-void ApplyFontDensity(QWidget* w, bool fixed_pixels);  // controls.cpp
-void NameByLabels(QWidget* root);                      // controls.cpp
-
 void TForm::SetScaled(bool scaled) {
   if (scaled == scaled_) return;
   scaled_ = scaled;
-  auto* w = static_cast<QWidget*>(native_);
+  auto* w = native_;
   ApplyFontDensity(w, !scaled);
   for (QWidget* child : w->findChildren<QWidget*>()) ApplyFontDensity(child, !scaled);
 }
 
 void TForm::SetTop(int top) {
-  auto* w = static_cast<QWidget*>(native_);
+  auto* w = native_;
   w->move(w->x(), top);
   centred_ = true;  // placed by code: no more centring
 }
 
 void TForm::SetLeft(int left) {
-  auto* w = static_cast<QWidget*>(native_);
+  auto* w = native_;
   w->move(left, w->y());
   centred_ = true;
 }
 
 void TForm::Show() {
-  auto* w = static_cast<QWidget*>(native_);
+  auto* w = native_;
   if (w->isVisible()) {
     w->raise();
     w->activateWindow();
@@ -229,7 +226,7 @@ void TForm::Show() {
 }
 
 void TForm::Hide() {
-  auto* w = static_cast<QWidget*>(native_);
+  auto* w = native_;
   if (!w->isVisible() || hiding_) return;
   hiding_ = true;
   w->setProperty(kLastFocus, QVariant::fromValue<QObject*>(w->focusWidget()));
@@ -238,10 +235,10 @@ void TForm::Hide() {
   if (OnHide) OnHide();
 }
 
-bool TForm::IsVisible() const { return static_cast<QWidget*>(native_)->isVisible(); }
+bool TForm::IsVisible() const { return native_->isVisible(); }
 
 int TForm::ShowModal() {
-  auto* w = static_cast<QWidget*>(native_);
+  auto* w = native_;
   modal_result_ = mrNone;
   modal_ = true;
   w->setWindowModality(Qt::ApplicationModal);
@@ -266,7 +263,7 @@ int TForm::ShowModal() {
 
 void TForm::SetModalResult(int result) {
   modal_result_ = result;
-  if (modal_ && loop_ && result != mrNone) static_cast<QEventLoop*>(loop_)->quit();
+  if (modal_ && loop_ && result != mrNone) loop_->quit();
 }
 
 void TForm::Close() { HandleCloseBox(); }
@@ -286,9 +283,8 @@ void TForm::HandleCloseBox() {
   Hide();
 }
 
-void TForm::AttachMenuBar(void* menu_bar) {
-  auto* w = static_cast<QWidget*>(native_);
-  auto* bar = static_cast<QMenuBar*>(menu_bar);
+void TForm::AttachMenuBar(QMenuBar* bar) {
+  auto* w = native_;
   bar->setParent(w);
   static_cast<QVBoxLayout*>(w->layout())->insertWidget(0, bar);
 }

@@ -3,6 +3,10 @@
 
 #include "platform/ui/controls.h"
 
+class QEventLoop;
+class QMenuBar;
+class QWidget;
+
 enum TPosition { poDesigned, poScreenCenter, poDefault };
 // Border icons, combined as bits.
 constexpr unsigned biSystemMenu = 1, biMinimize = 2, biMaximize = 4;
@@ -59,8 +63,8 @@ class TForm : public TControl {
   // close asked by the window manager changes nothing), and the area that holds the
   // controls.
   void HandleCloseBox();
-  void* ClientNative() const override { return client_; }
-  void AttachMenuBar(void* menu_bar);
+  QWidget* ClientNative() const override { return client_; }
+  void AttachMenuBar(QMenuBar* menu_bar);
 
  private:
   unsigned border_icons_ = biSystemMenu | biMinimize | biMaximize;
@@ -69,8 +73,8 @@ class TForm : public TControl {
   bool modal_ = false;
   bool hiding_ = false;
   int modal_result_ = mrNone;
-  void* loop_ = nullptr;
-  void* client_ = nullptr;
+  QEventLoop* loop_ = nullptr;
+  QWidget* client_ = nullptr;
   bool centred_ = false;
   bool scaled_ = true;
 };

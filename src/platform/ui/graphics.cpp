@@ -1,3 +1,5 @@
+#include "platform/ui/graphics.h"
+
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPixmap>
@@ -44,15 +46,9 @@ struct TImage::Picture {
   std::unique_ptr<PainterCanvas> canvas;
 };
 
-namespace {
-QWidget* ParentOf(TControl* parent) {
-  return parent ? static_cast<QWidget*>(parent->ClientNative()) : nullptr;
-}
-}  // namespace
-
-TImage::TImage(TControl* parent, const std::string& name, int left, int top, int width,
-               int height)
-    : TControl(parent, name, new QLabel(ParentOf(parent))), picture_(std::make_unique<Picture>()) {
+TImage::TImage(TControl* parent, const std::string& name, int left, int top, int width, int height)
+    : ControlOf(parent, name, new QLabel(ParentWidget(parent))),
+      picture_(std::make_unique<Picture>()) {
   Place(left, top, width, height);
 }
 
@@ -60,7 +56,7 @@ TImage::~TImage() = default;
 
 void TImage::SetStretch(bool stretch) {
   stretch_ = stretch;
-  As<QLabel>(native_)->setScaledContents(stretch);
+  widget_->setScaledContents(stretch);
 }
 
 TCanvas& TImage::NewPicture(int width, int height) {
@@ -77,7 +73,7 @@ TCanvas& TImage::NewPicture(int width, int height) {
 void TImage::Update() {
   picture_->canvas.reset();
   picture_->painter.reset();
-  As<QLabel>(native_)->setPixmap(picture_->pixmap);
+  widget_->setPixmap(picture_->pixmap);
 }
 
 int TImage::PictureWidth() const { return picture_->pixmap.width(); }

@@ -1,3 +1,5 @@
+#include "platform/ui/menu.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -51,7 +53,7 @@ void AddItems(QMenu* menu, TMenuItem& parent) {
       menu->addSeparator();
     } else if (!item->Items().empty()) {
       QMenu* sub = menu->addMenu(QStr(item->Caption()));
-      item->native_ = sub;
+      item->native_ = sub->menuAction();
       AddItems(sub, *item);
     } else {
       QAction* action = menu->addAction(QStr(item->Caption()));
@@ -73,7 +75,7 @@ void TMainMenu::Realize() {
       QObject::connect(action, &QAction::triggered, [item] { Application->Guard([item] { item->Click(); }); });
     } else {
       QMenu* menu = bar->addMenu(QStr(item->Caption()));
-      item->native_ = menu;
+      item->native_ = menu->menuAction();
       AddItems(menu, *item);
     }
   }

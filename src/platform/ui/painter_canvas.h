@@ -2,7 +2,7 @@
 // Platform-internal: a TCanvas over a QPainter (images and the printer).
 #include <QPainter>
 
-#include "platform/ui/controls.h"
+#include "platform/ui/graphics.h"
 #include "platform/ui/qt_support.h"
 
 class PainterCanvas : public TCanvas {

@@ -2,11 +2,17 @@
 // Platform-internal helpers shared by the ui .cpp files (never included by the
 // system's code).
 #include <QColor>
+#include <QEvent>
 #include <QFont>
+#include <QObject>
+#include <QSize>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <string>
+#include <utility>
 
+#include "platform/ui/control.h"
 #include "platform/ui/types.h"
 
 inline QString QStr(const std::string& s) { return QString::fromStdString(s); }
@@ -26,7 +32,37 @@ inline QString StripMnemonic(const QString& text) {
 QColor ToQColor(TColor color);
 QFont ToQFont(const TFont& font);
 
-template <typename W>
-W* As(void* native) {
-  return static_cast<W*>(static_cast<QWidget*>(native));
-}
+inline int PointSizeOf(const TFont& font) { return font.Size > 0 ? font.Size : 8; }
+
+// The name of the property that holds a control's own font size in points.
+constexpr const char* kFontSizeProperty = "veltoFontSize";
+
+// Sizes the font that TControl::SetFont set on w in points, or in pixels as at 96 dpi.
+void ApplyFontDensity(QWidget* w, bool fixed_pixels);
+
+// Names the unnamed edits, memos, combo boxes, lists and up-down arrows under root
+// for assistive tools. Runs when a form is shown.
+void NameByLabels(QWidget* root);
+
+// The frame around a form (form.cpp).
+QSize FormFrame(const QWidget* w);
+
+// The widget that a control's children are placed in.
+inline QWidget* ParentWidget(TControl* parent) { return parent ? parent->ClientNative() : nullptr; }
+
+// Runs a handler on every event the object it is installed on receives (as that
+// object's event filter); it never stops an event.
+class EventWatcher : public QObject {
+ public:
+  EventWatcher(QObject* parent, std::function<void(QEvent*)> on_event)
+      : QObject(parent), on_event_(std::move(on_event)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    on_event_(e);
+    return false;
+  }
+
+ private:
+  std::function<void(QEvent*)> on_event_;
+};

@@ -4,10 +4,10 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "platform/ui/controls.h"
+#include "platform/ui/control.h"
 
 bool SaveScreenshot(TControl& control, const std::string& png_path) {
-  auto* w = static_cast<QWidget*>(control.Native());
+  QWidget* w = control.Native();
   QApplication::processEvents();
   return w->grab().save(QString::fromStdString(png_path), "PNG");
 }

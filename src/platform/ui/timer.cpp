@@ -8,7 +8,7 @@
 
 TTimer::TTimer(int interval_ms, bool enabled)
     : interval_(interval_ms), enabled_(enabled), native_(new QTimer) {
-  auto* t = static_cast<QTimer*>(native_);
+  auto* t = native_;
   t->setTimerType(Qt::PreciseTimer);
   // Qt does not deliver a timer's event again while its handler still runs, so a
   // handler that opens a modal window would stop its own timer. The timeout only
@@ -42,7 +42,7 @@ void TTimer::Tick() {
   reporting_ = false;
 }
 
-TTimer::~TTimer() { delete static_cast<QTimer*>(native_); }
+TTimer::~TTimer() { delete native_; }
 
 void TTimer::SetInterval(int interval_ms) {
   interval_ = interval_ms;
@@ -56,7 +56,7 @@ void TTimer::SetEnabled(bool enabled) {
 }
 
 void TTimer::Apply() {
-  auto* t = static_cast<QTimer*>(native_);
+  auto* t = native_;
   if (enabled_ && interval_ > 0 && QCoreApplication::instance()) {
     t->start(interval_);
   } else {

@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/ui/types.h"
 
+class QTimer;
+
 // A window-message timer on the user-interface thread. An exception escaping
 // OnTimer is shown in the standard error box; the timer keeps running, though not
 // inside that box. A modal window opened inside OnTimer gets the following ticks.
@@ -23,5 +25,5 @@ class TTimer {
   bool enabled_;
   bool tick_posted_ = false;
   bool reporting_ = false;  // a failed tick's error box is up
-  void* native_;
+  QTimer* native_;
 };

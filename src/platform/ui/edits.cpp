@@ -1,0 +1,81 @@
+#include "platform/ui/edits.h"
+
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QString>
+#include <QTextEdit>
+#include <QVariant>
+
+#include "platform/ui/application.h"
+#include "platform/ui/qt_support.h"
+
+// An edit that reports the operator's clicks.
+class ClickableLineEdit : public QLineEdit {
+ public:
+  using QLineEdit::QLineEdit;
+  std::function<void()> clicked;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    QLineEdit::mousePressEvent(e);
+    if (clicked) Application->Guard(clicked);
+  }
+};
+
+TEdit::TEdit(TControl* parent, const std::string& name, int left, int top, int width, int height,
+             const std::string& text)
+    : ControlOf(parent, name, new ClickableLineEdit(QStr(text), ParentWidget(parent))) {
+  auto* e = widget_;
+  e->clicked = [this] {
+    if (OnClick) OnClick();
+  };
+  QObject::connect(e, &QLineEdit::textChanged, [this] { Application->Guard(OnChange); });
+  Place(left, top, width, height);
+}
+
+std::string TEdit::Text() const { return StdStr(widget_->text()); }
+void TEdit::SetText(const std::string& text) {
+  auto* e = widget_;
+  if (e->text() != QStr(text)) e->setText(QStr(text));
+}
+bool TEdit::ReadOnly() const { return widget_->isReadOnly(); }
+void TEdit::SetReadOnly(bool read_only) { widget_->setReadOnly(read_only); }
+void TEdit::SetPasswordChar(char c) {
+  password_char_ = c;
+  auto* e = widget_;
+  e->setEchoMode(c ? QLineEdit::Password : QLineEdit::Normal);
+  // Show the control's own mask character, not the style's bullet.
+  e->setStyleSheet(c ? QString("lineedit-password-character: %1").arg(static_cast<int>(c))
+                     : QString());
+}
+void TEdit::SetMaxLength(int length) { widget_->setMaxLength(length > 0 ? length : 32767); }
+
+TMemo::TMemo(TControl* parent, const std::string& name, int left, int top, int width, int height)
+    : ControlOf(parent, name, new QTextEdit(ParentWidget(parent))) {
+  widget_->setAcceptRichText(false);
+  Place(left, top, width, height);
+}
+void TMemo::SetLines(const std::vector<std::string>& lines) {
+  auto* m = widget_;
+  const Qt::Alignment a = m->property("veltoAlign").isValid()
+                              ? Qt::Alignment(m->property("veltoAlign").toInt())
+                              : Qt::AlignLeft;
+  m->clear();
+  for (const auto& line : lines) {
+    m->append(QStr(line));
+    m->setAlignment(a);
+  }
+}
+std::vector<std::string> TMemo::Lines() const {
+  std::vector<std::string> out;
+  for (const QString& l : widget_->toPlainText().split('\n')) out.push_back(StdStr(l));
+  return out;
+}
+void TMemo::SetReadOnly(bool read_only) { widget_->setReadOnly(read_only); }
+void TMemo::SetAlignment(TAlignment alignment) {
+  const Qt::Alignment a = alignment == taCenter         ? Qt::AlignHCenter
+                          : alignment == taRightJustify ? Qt::AlignRight
+                                                        : Qt::AlignLeft;
+  widget_->setProperty("veltoAlign", static_cast<int>(a));
+  SetLines(Lines());
+}
