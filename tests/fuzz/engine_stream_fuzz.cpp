@@ -4,12 +4,14 @@
 // dropped, with bytes changed, followed or replaced by the input's own bytes). The
 // engine runs a Manager or a direct-mode session from its start, with requests
 // (commands, parameter reads, the end of the link) raised along the way; it must
-// never fault, whatever arrives.
+// never fault nor reach a state without a step, whatever arrives.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
+#include "engine/step_table.h"
 #include "fuzz_env.h"
 #include "manager_mode/manager_env.h"
 #include "sim/simulator.h"
@@ -74,6 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     f.Timer1Timer();
+    if (f.EngineState != esIdle && !FindEngineStep(f.EngineState))
+      std::abort();  // a state with no step
     device.Advance(100);
     std::vector<uint8_t> due = held;
     held.clear();
