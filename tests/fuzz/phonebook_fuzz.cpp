@@ -78,8 +78,8 @@ void ReadEveryValue() {
     for (size_t i = 0; i < keys.size(); ++i) {
       Check(ini.ValueExists(section, keys[i]));
       for (size_t j = 0; j < i; ++j) Check(!SameName(keys[i], keys[j]));
-      const std::string text = ini.ReadString(section, keys[i], "\x01");
-      Check(text != "\x01");
+      const std::string text = ini.ReadString(section, keys[i], "a");
+      Check(ini.ReadString(section, keys[i], "b") == text);  // found, so no default
       (void)ini.ReadInteger(section, keys[i], -7);
       Check(Utf8Length(Utf8Left(text, 21)) <= 21);
     }
