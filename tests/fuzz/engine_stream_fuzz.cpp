@@ -45,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<uint8_t> held;  // a cut reply's rest, for a later tick
   for (int tick = 0; tick < 2000 && in.remaining_bytes() > 0; ++tick) {
     const uint8_t op = in.ConsumeIntegral<uint8_t>();
-    switch (op >> 4) {  // now and then a request, as the windows raise them
+    // Now and then a request, raised as the windows raise it: the flag, with values
+    // only where a window writes them (the engine sets its own upload numbers).
+    switch (op >> 4) {
       case 1:
         f.CommandSlots[in.ConsumeIntegralInRange(0, ScannedSlots - 1)] = {
             in.ConsumeIntegral<uint8_t>(), in.ConsumeIntegral<uint8_t>(),
@@ -57,17 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case 3:
         f.UploadParamsRequest = 1;
-        f.UploadParamNo = in.ConsumeIntegral<uint8_t>();
-        f.UploadLastParam = in.ConsumeIntegral<uint8_t>();
         break;
       case 4:
         f.ParamChangeRequest = 1;
-        f.ParamChangeNo = in.ConsumeIntegral<uint8_t>();
-        f.ParamChangeBed = in.ConsumeIntegral<uint8_t>();
         break;
       case 5:
-        f.DirectSessionRequest = in.ConsumeIntegral<int8_t>();
-        f.DirectBed = in.ConsumeIntegralInRange(-1, 66);
+        f.DirectSessionRequest = in.ConsumeIntegralInRange(drStop, 255);
+        f.DirectBed = in.ConsumeIntegralInRange(1, RoomCount);
         break;
       case 6:
         f.CloseRequest = 1;
