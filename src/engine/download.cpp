@@ -52,8 +52,10 @@ void CloseImage(TTimerForm& f) {
 }
 
 // The next block from the image after an acknowledgement, else the same block again.
-// A short read leaves the rest of the data area as it was.
-void PrepareBlock(TTimerForm& f) {
+// A short read leaves the rest of the data area as it was. A read error ends the
+// download here: the Manager is not started on a part of its program, and the engine
+// goes idle on the open link, where the menu command can try again.
+bool PrepareBlock(TTimerForm& f) {
   if (Transfer.acknowledged) {
     f.BlockBytes = FileRead(f.ImageFile, DataArea(f), kFrameDataLength);
     std::memcpy(Transfer.data, DataArea(f), kFrameDataLength);
@@ -61,7 +63,15 @@ void PrepareBlock(TTimerForm& f) {
     std::memcpy(DataArea(f), Transfer.data, kFrameDataLength);
   }
   Transfer.acknowledged = false;
+  if (f.BlockBytes < 0) {
+    CloseImage(f);
+    f.Log(Format("File: %s Read Error", f.ImagePath));
+    f.Action("Download Failed");
+    f.EngineState = esIdle;
+    return false;
+  }
   f.Log(Format("Sending %d bytes to %X", f.BlockBytes, static_cast<unsigned>(f.DownloadAddress)));
+  return true;
 }
 
 // After an acknowledged block: a full one is followed by the next, a short one
@@ -106,6 +116,11 @@ void EsDownloadStep(TTimerForm& f) {
   }
   f.Log(Format("Opening File: %s", path.c_str()));
   f.ImageFile = FileOpen(f.ImagePath, fmOpenRead);  // an empty name does not open
+  // An empty image would start the Manager on no program at all: refused as unopened.
+  if (f.ImageFile >= 0 && FileSize(f.ImageFile) <= 0) {
+    FileClose(f.ImageFile);
+    f.ImageFile = -1;
+  }
   if (f.ImageFile < 0) {
     f.Log(Format("File: %s Error", path.c_str()));
     f.EngineState = esIdle;
@@ -135,7 +150,7 @@ void EsWaitStop(TTimerForm& f) {
 }
 
 void EsSendProgramBlock(TTimerForm& f) {
-  PrepareBlock(f);
+  if (!PrepareBlock(f)) return;
   f.SendProgramFrame(0, kProgramOpStopOrBlock, static_cast<uint8_t>(f.DownloadAddress & 0xFF),
                      static_cast<uint8_t>((f.DownloadAddress >> 8) & 0xFF), kProgramO5Block);
   f.EngineState = 134;
@@ -174,7 +189,7 @@ void EsBootPause(TTimerForm& f) {
 
 void EsSendBootBlock(TTimerForm& f) {
   f.RetryCount = 0;
-  PrepareBlock(f);
+  if (!PrepareBlock(f)) return;
   f.SendBootBlock(static_cast<uint32_t>(f.DownloadAddress));
   f.EngineState = 142;
 }

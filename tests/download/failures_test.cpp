@@ -1,5 +1,7 @@
 // A download that cannot start, answers refused or lost, and the end of the link.
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <set>
 
@@ -9,11 +11,14 @@ namespace {
 
 using Failures = DownloadTest;
 
+// What stands in the folder under the image's name.
+enum class Image { None, Other, Empty, Fifo, Device };
+
 struct MissingCase {
   const char* name;
   int32_t firmware;
   std::string folder;
-  bool file_there;         // OXUMGR.BIN written into the folder
+  Image image;             // Other: OXUMGR.BIN of 300 bytes; else under the logged name
   std::string logged;      // the path in both lines
   std::string image_path;  // ImagePath afterwards
 };
@@ -27,9 +32,25 @@ TEST_P(ImageNotOpened, LogsTheErrorAndGoesIdleOnTheOpenLink) {
   const MissingCase& c = GetParam();
   ConnectManager(850);
   std::snprintf(SetupForm->Path, sizeof SetupForm->Path, "%s", c.folder.c_str());
-  if (c.file_there) {
-    ASSERT_TRUE(ForceDirectories(c.folder));
-    WriteImage("\\OXUMGR.BIN", 300, c.folder);
+  const std::string native = NativePath(c.logged);
+  switch (c.image) {
+    case Image::None:
+      break;
+    case Image::Other:
+      ASSERT_TRUE(ForceDirectories(c.folder));
+      WriteImage("\\OXUMGR.BIN", 300, c.folder);
+      break;
+    case Image::Empty:
+      WriteImage("\\DUVEK.BIN", 0);
+      break;
+    case Image::Fifo:  // no writer: an open that waited for one would never return
+      ASSERT_EQ(mkfifo(native.c_str(), 0600), 0);
+      written_.push_back(native);
+      break;
+    case Image::Device:  // endless bytes: a download that would never end
+      std::filesystem::create_symlink("/dev/zero", native);
+      written_.push_back(native);
+      break;
   }
   std::snprintf(TimerForm->ImagePath, sizeof TimerForm->ImagePath, "C:\\Q-Tor\\VLTMGR.CIM");
   BeginDownload(c.firmware);
@@ -53,17 +74,20 @@ TEST_P(ImageNotOpened, LogsTheErrorAndGoesIdleOnTheOpenLink) {
 }
 
 const std::string kLongFolder = std::string(kFolder) + "\\" + std::string(50, 'x');
+const std::string kDuvek = "C:\\Q-Tor\\DUVEK.BIN";
 
 INSTANTIATE_TEST_SUITE_P(
     Images, ImageNotOpened,
-    ::testing::Values(MissingCase{"NoImageFile", 850, kFolder, false, "C:\\Q-Tor\\DUVEK.BIN",
-                                  "C:\\Q-Tor\\DUVEK.BIN"},
-                      MissingCase{"NoImageForVersion501", 501, kFolder, false, "", ""},
-                      MissingCase{"NoImageForVersion599", 599, kFolder, false, "", ""},
-                      MissingCase{"NoImageForVersion250", 250, kFolder, false, "", ""},
-                      MissingCase{"NoImageForVersion999", 999, kFolder, false, "", ""},
+    ::testing::Values(MissingCase{"NoImageFile", 850, kFolder, Image::None, kDuvek, kDuvek},
+                      MissingCase{"EmptyImage", 850, kFolder, Image::Empty, kDuvek, kDuvek},
+                      MissingCase{"FifoImage", 850, kFolder, Image::Fifo, kDuvek, kDuvek},
+                      MissingCase{"DeviceImage", 850, kFolder, Image::Device, kDuvek, kDuvek},
+                      MissingCase{"NoImageForVersion501", 501, kFolder, Image::None, "", ""},
+                      MissingCase{"NoImageForVersion599", 599, kFolder, Image::None, "", ""},
+                      MissingCase{"NoImageForVersion250", 250, kFolder, Image::None, "", ""},
+                      MissingCase{"NoImageForVersion999", 999, kFolder, Image::None, "", ""},
                       // Never cut to fit ImagePath (a cut name could open another file).
-                      MissingCase{"FolderTooLongForImagePath", 650, kLongFolder, true,
+                      MissingCase{"FolderTooLongForImagePath", 650, kLongFolder, Image::Other,
                                   kLongFolder + "\\OXUMGR.BIN", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -81,6 +105,55 @@ TEST_F(Failures, MenuCommandAfterAnImageErrorDownloadsOnceTheFileIsThere) {
   ExpectCaptured(sim, file);
   EXPECT_EQ(TimerForm->EngineState, esManagerStart);
 }
+
+struct ReadErrorCase {
+  const char* name;
+  int32_t firmware;
+  const char* file;
+  int32_t second_block;
+};
+void PrintTo(const ReadErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class ImageReadError : public DownloadTest, public ::testing::WithParamInterface<ReadErrorCase> {};
+
+// The image fails to read after the first block: the download ends there, the
+// Manager is not started, and nothing says the program was loaded.
+TEST_P(ImageReadError, EndsTheDownloadWithoutStartingTheManager) {
+  const ReadErrorCase& c = GetParam();
+  sim::Simulator& sim = ConnectManager(static_cast<uint16_t>(c.firmware));
+  WriteImage(c.file, 600);
+  BeginDownload(c.firmware);
+  const int write_only = ::open(NativePath(std::string(kFolder) + c.file).c_str(), O_WRONLY);
+  ASSERT_GE(write_only, 0);
+  int image = -1;
+  ASSERT_TRUE(RunDownload([&] {
+    const int32_t state = TimerForm->EngineState;
+    if (image < 0 && (state == 133 || state == 141) &&
+        TimerForm->DownloadAddress == c.second_block) {
+      image = TimerForm->ImageFile;
+      ASSERT_EQ(::dup2(write_only, image), image);  // reads now fail (EBADF)
+    }
+  }));
+  ::close(write_only);
+
+  ASSERT_GE(image, 0);
+  EXPECT_EQ(TimerForm->EngineState, esIdle);
+  EXPECT_EQ(Log().front(), "File: C:\\Q-Tor" + std::string(c.file) + " Read Error");
+  EXPECT_EQ(LogCount("Program Downloaded OK"), 0);
+  EXPECT_EQ(LogCount("Starting Manager") + LogCount("Starting Z7"), 0);
+  EXPECT_EQ(StatusForm->Label3.Caption(), "Download Failed");
+  for (const std::string& frame : frames_) EXPECT_EQ(frame.find("start"), std::string::npos);
+  EXPECT_FALSE(ManagerRestart->IsVisible());
+  EXPECT_EQ(fcntl(image, F_GETFD), -1) << "the image is closed";
+  EXPECT_EQ(sim.Manager().Downloads(), 0);
+  EXPECT_TRUE(TimerForm->ApdComPort1.Open());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Generations, ImageReadError,
+    ::testing::Values(ReadErrorCase{"NewGeneration", 850, "\\DUVEK.BIN", 0x1300},
+                      ReadErrorCase{"OldGeneration", 150, "\\MGRZ7.BIN", 0x100}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 enum class Hit { Refuse, RefuseFlooded, Lose, Answer };
 

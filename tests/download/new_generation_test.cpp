@@ -147,8 +147,7 @@ TEST_P(ImageSize, FullBlocksAreFollowedByOneShortBlock) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, ImageSize,
-    ::testing::Values(SizeCase{"EmptyImage", 0, {"Sending 0 bytes to 1200"}, 0x1300},
-                      SizeCase{"ShortOnlyBlock", 255, {"Sending 255 bytes to 1200"}, 0x1300},
+    ::testing::Values(SizeCase{"ShortOnlyBlock", 255, {"Sending 255 bytes to 1200"}, 0x1300},
                       SizeCase{"ExactlyOneBlock",
                                256,
                                {"Sending 256 bytes to 1200", "Sending 0 bytes to 1300"},

@@ -11,6 +11,7 @@
 #include "engine/timer_form.h"
 #include "platform/comms/line_devices.h"
 #include "platform/comms/phone_selector.h"
+#include "platform/comms/phonebook.h"
 #include "platform/os/registry.h"
 #include "platform/os/serial_map.h"
 #include "platform/ui/application.h"
@@ -402,6 +403,52 @@ TEST_F(LinkTest, TapiLineDeviceNotConfiguredIsAClearError) {
   EXPECT_FALSE(f->ApdComPort1.Open());
   EXPECT_EQ(f->ApdComPort1.DeviceOverride(), "");
   EXPECT_FALSE(f->ApdTapiStatus1.IsVisible());
+}
+
+// A number that carries anything but dialling characters is never given to the
+// modem: the picker refuses it (the engine goes idle as after a cancel), and the dial
+// components refuse it too when handed one directly. Nothing reaches the line.
+TEST_F(LinkTest, ANumberCarryingAModemCommandIsNeverDialled) {
+  const std::string injected = "1~~~^MAT&F&W^M";
+  for (const bool tapi : {false, true}) {
+    SCOPED_TRACE(tapi ? "TAPI" : "AUX modem");
+    SetupForm->ComNum = tapi ? cnModem : 3;
+    SetupForm->NonTapi = tapi ? 0 : 1;
+    f->ApdComPort1.SetOpen(false);
+    Application->Boxes.clear();
+    number = injected;
+    StartEngine();
+    Tick(2);
+    EXPECT_EQ(f->EngineState, esIdle);
+    ASSERT_EQ(Application->Boxes.size(), 1u);
+    EXPECT_EQ(Application->Boxes[0].Text,
+              "The number \"" + injected + "\" cannot be dialled. " + DialableNumberRule());
+    EXPECT_EQ(line->WrittenText(), "");
+  }
+
+  // Handed over by code: refused before anything is sent or the call is touched.
+  f->ApdComPort1.SetOpen(true);
+  f->ApdDialerDialog1.PhoneNumber = injected;
+  EXPECT_THROW(f->ApdDialerDialog1.Execute(), Exception);
+  f->ApdComPort1.SetOpen(false);
+  EXPECT_THROW(f->ApdTapiDevice1.Dial(injected), Exception);
+  EXPECT_FALSE(f->ApdTapiDevice1.CallActive());
+  TModemDialer dialer(f->ApdModem1);
+  EXPECT_THROW(dialer.Start("555^M"), Exception);
+  EXPECT_EQ(line->WrittenText(), "");
+}
+
+// A machine device chosen in Setup without a store entry is dialled on as it is named.
+TEST_F(LinkTest, TapiDialsOnAMachineDeviceThatNoEntryNames) {
+  SetupForm->ComNum = cnModem;
+  f->ApdTapiDevice1.SelectedDevice = "/dev/serial/by-id/usb-Maker_Adapter-if00-port0";
+  UseModemSim();
+  StartEngine();
+  Tick(2);
+  EXPECT_EQ(f->EngineState, 3);
+  EXPECT_EQ(line->OpenedPath, "/dev/serial/by-id/usb-Maker_Adapter-if00-port0");
+  ASSERT_TRUE(RunUntil([&] { return f->EngineState == esConnected; }));
+  ExpectNoBox();
 }
 
 class TapiConnected : public LinkTest {

@@ -91,6 +91,36 @@ TEST_F(MediaPlayerTest, AFileThatHoldsNoSoundNotifiesOneFailure) {
   EXPECT_EQ(notes_.size(), 1u);
 }
 
+// A header that contradicts itself cannot be played: one failure, at once, never a
+// playback timed by its claims (8 bytes a second would hold a one-second tone for
+// 2,000 s), and nothing of it reaches the sound system (a data chunk claiming more
+// than the file holds stalls its loader, and every later sound with it).
+TEST_F(MediaPlayerTest, AHeaderThatContradictsItselfFailsAndClaimsDoNotStretchTheTime) {
+  struct Case {
+    const char* name;
+    WavHeader header;
+  };
+  WavHeader slow, align, mono0, long_data;
+  slow.byte_rate = 8;
+  align.block_align = 4;
+  mono0.channels = 0;
+  long_data.claimed_data = 0x7FFFFFF0;
+  const Case cases[] = {{"ByteRate8", slow},
+                        {"BlockAlign", align},
+                        {"NoChannels", mono0},
+                        {"DataClaimedBeyondTheFile", long_data}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    notes_.clear();
+    const std::string path = folder_ + "/" + c.name + ".wav";
+    WriteWav(path, 100, c.header);
+    OpenAndPlay(path);
+    Pump([this] { return !notes_.empty(); }, 2000);
+    EXPECT_EQ(notes_, std::vector<TMPNotifyValues>{nvFailure});
+    player_.Close();
+  }
+}
+
 // Closing, or playing again, ends the playback under way at once; nothing of it
 // (its output's end, its fallback) notifies later.
 TEST_F(MediaPlayerTest, APlaybackEndedEarlyNotifiesOnceAndAtOnce) {

@@ -194,15 +194,14 @@ TEST_F(PhonebookTest, AMissingFolderGivesAnError) {
 }
 
 TEST_F(PhonebookTest, ADamagedFileIsReportedNotReset) {
-  const std::string damaged = "[Index]\nOffice=#\nHome\n";
+  const std::string damaged("[Index]\nOffice=#\nHo\0me\n", 22);
   WriteText(file, damaged);
   try {
     book.Open();
     ADD_FAILURE() << "opened";
   } catch (const EIniFileError& e) {
     EXPECT_EQ(e.Message(), "The profile file '" + file +
-                               "' is damaged at line 3: neither a [section], a key=value line "
-                               "nor a comment");
+                               "' is damaged at line 3: it holds a NUL byte (binary data)");
   }
   EXPECT_THROW(book.Add("Work", "1"), EIniFileError);
   EXPECT_EQ(ReadText(file), damaged);

@@ -137,32 +137,76 @@ TEST_F(ProfileTest, AWriteThatFailsLeavesFileAndProfileAsTheyWere) {
   EXPECT_EQ(ReadText(book), "[A]\nk=1\n");
 }
 
-TEST_F(ProfileTest, DamagedFilesAreReportedWithFileAndLine) {
+// Binary data is no profile: reported with the file and the line, never replaced.
+TEST_F(ProfileTest, AFileWithANulByteIsReportedWithFileAndLine) {
+  const std::string text("[Index]\nOffice=#\0\n", 18);
+  WriteText(file, text);
+  try {
+    TIniFile ini(file);
+    ADD_FAILURE() << "accepted";
+  } catch (const EIniFileError& e) {
+    EXPECT_EQ(e.Message(), "The profile file '" + file +
+                               "' is damaged at line 2: it holds a NUL byte (binary data)");
+  }
+  EXPECT_EQ(ReadText(file), text);
+}
+
+// Lines that are neither a section, a key nor a comment are passed over, as the
+// Windows profile functions pass them, and stand where they stood after a rewrite,
+// also after the last entry. A byte-order mark that is not the file's first bytes is
+// text like any other.
+TEST_F(ProfileTest, LinesThatAreNoEntryArePassedOverAndKept) {
   struct Case {
     const char* name;
-    std::string text;
-    int line;
+    std::string odd;
   } cases[] = {
-      {"NUL byte", std::string("[Index]\nOffice=#\0\n", 18), 2},
-      {"not UTF-8", "[Index]\n\n\xff\xfe=#\n", 3},
-      {"line without '='", "[Index]\nOffice\n", 2},
-      {"section without ']'", "[Index\nOffice=#\n", 1},
-      {"text after ']'", "[Index] x\n", 1},
-      {"section without a name", "[ ]\n", 1},
-      {"value without a key", "[Index]\n=#\n", 2},
+      {"no '='", "Office"},
+      {"section without ']'", "[Index"},
+      {"section without a name", "[ ]"},
+      {"value without a key", "=#"},
+      {"our own mark",
+       ";\x01"
+       "0"},
+      {"a second byte-order mark", "\xEF\xBB\xBF[B]"},
   };
   for (const auto& c : cases) {
-    WriteText(file, c.text);
-    const std::string expected =
-        "The profile file '" + file + "' is damaged at line " + std::to_string(c.line) + ": ";
-    try {
-      TIniFile ini(file);
-      ADD_FAILURE() << c.name << ": accepted";
-    } catch (const EIniFileError& e) {
-      EXPECT_EQ(e.Message().substr(0, expected.size()), expected) << c.name;
-    }
-    EXPECT_EQ(ReadText(file), c.text) << c.name;
+    SCOPED_TRACE(c.name);
+    WriteText(file, "[A]\nk=1\n" + c.odd + "\nm=2\n" + c.odd + "\n");
+    TIniFile ini(file);
+    EXPECT_EQ(ini.ReadSections(), std::vector<std::string>{"A"});
+    EXPECT_EQ(ini.ReadSection("A"), (std::vector<std::string>{"k", "m"}));
+    ini.WriteString("A", "m", "3");
+    EXPECT_EQ(ReadText(file), "[A]\nk=1\n\n" + c.odd + "\nm=3\n" + c.odd + "\n");
   }
+
+  WriteText(file, "\xEF\xBB\xBF\xEF\xBB\xBFx=1\n[A]\n\xEF\xBB\xBFk=1\n");
+  TIniFile ini(file);
+  EXPECT_EQ(ini.ReadString("", "\xEF\xBB\xBFx", "?"), "1");
+  EXPECT_EQ(ini.ReadSection("A"), std::vector<std::string>{"\xEF\xBB\xBFk"});
+  ini.WriteString("A", "z", "2");
+  EXPECT_EQ(ReadText(file), "\xEF\xBB\xBF\xEF\xBB\xBFx=1\n\n[A]\n\xEF\xBB\xBFk=1\nz=2\n");
+}
+
+// Text that is not UTF-8 is the Windows code page: read as its characters, written
+// back in it; a character it lacks is refused and the file keeps what it had.
+TEST_F(ProfileTest, AWindows1252FileIsReadAndWrittenInItsOwnEncoding) {
+  const std::string text = "[Index]\nM\xFCller=#\n\n[M\xFCller]\nNumber=1 \x80\x81\n";
+  WriteText(file, text);
+  TIniFile ini(file);
+  EXPECT_EQ(ini.ReadSection("Index"), std::vector<std::string>{"M\xC3\xBCller"});
+  EXPECT_EQ(ini.ReadString("M\xC3\xBCller", "Number", ""), "1 \xE2\x82\xAC\xC2\x81");
+  ini.WriteString("G\xC3\xA4rtner", "Number", "2");
+  EXPECT_EQ(ReadText(file), text + "\n[G\xE4rtner]\nNumber=2\n");
+  const std::string written = ReadText(file);
+  try {
+    ini.WriteString("\xC5\x81\xC3\xB3\x64\xC5\xBA", "Number", "3");  // Lodz, in Polish
+    ADD_FAILURE() << "written";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.Message(), "Cannot write the file '" + file +
+                               "': \"\xC5\x81\" has no place in its Windows-1252 text");
+  }
+  EXPECT_EQ(ReadText(file), written);
+  EXPECT_FALSE(ini.SectionExists("\xC5\x81\xC3\xB3\x64\xC5\xBA"));
 }
 
 TEST_F(ProfileTest, AFolderCannotBeRead) {

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
 #include "platform/text/exceptions.h"
 #include "registry/temp_files.h"
 
@@ -222,6 +226,105 @@ TEST_F(RegistryTest, StoreDamagedAfterOpeningIsNotOverwrittenByAWrite) {
   EXPECT_EQ(ErrorOf([&] { reg->WriteInteger("Delay", 3); }),
             "Damaged registry store '" + store + "', line 3: dword: needs 1 to 8 hex digits");
   EXPECT_EQ(ReadText(store), damaged);
+}
+
+// A NUL inside a string is kept through the store file, and only the hex form's
+// terminating 00 is dropped.
+TEST_F(RegistryTest, AStringHoldingANulRoundTripsWhole) {
+  const std::string text("pass\0word\0", 10);
+  {
+    auto reg = Machine();
+    ASSERT_TRUE(reg->OpenKey(kConfig, true));
+    reg->WriteString("Secret", text);
+  }
+  EXPECT_NE(ReadText(store).find("\"Secret\"=hex(1):70,61,73,73,00,77,6f,72,64,00,00\n"),
+            std::string::npos);
+  auto reg = Machine();
+  ASSERT_TRUE(reg->OpenKeyReadOnly(kConfig));
+  EXPECT_EQ(reg->ReadString("Secret"), text);
+}
+
+// The store holds the direct-access password: a new one is its owner's alone; one
+// that exists keeps the bits it was given.
+TEST_F(RegistryTest, ANewStoreIsReadableByItsOwnerOnly) {
+  const mode_t mask = ::umask(0);  // nothing masked: the store itself must ask for 0600
+  {
+    auto reg = Machine();
+    ASSERT_TRUE(reg->OpenKey(kConfig, true));
+    reg->WriteInteger("Delay", 3);
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(store.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  ::chmod(store.c_str(), 0640);
+  {
+    auto reg = Machine();
+    ASSERT_TRUE(reg->OpenKey(kConfig, true));
+    reg->WriteInteger("Delay", 4);
+  }
+  ASSERT_EQ(::stat(store.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  ::umask(mask);
+}
+
+// A store reached through a link whose target is not there yet is written at the
+// target; the link stays. Temporary files that a crashed save left are removed.
+TEST_F(RegistryTest, ADanglingLinkIsWrittenThroughAndStaleTemporaryFilesGo) {
+  const std::string real = temp / "elsewhere/velto.reg";
+  std::filesystem::create_directories(folder);
+  std::filesystem::create_symlink("../elsewhere/velto.reg", store);
+  WriteText(temp / "elsewhere/.velto.reg.a1B2c3", "REGEDIT4\n");  // left by a crash
+  WriteText(temp / "elsewhere/.velto.reg.keep", "not one of ours\n");
+  {
+    auto reg = Machine();
+    ASSERT_TRUE(reg->OpenKey(kConfig, true));
+    reg->WriteInteger("Delay", 3);
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(store));
+  EXPECT_NE(ReadText(real).find("\"Delay\"=dword:00000003"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(temp / "elsewhere/.velto.reg.a1B2c3"));
+  EXPECT_TRUE(std::filesystem::exists(temp / "elsewhere/.velto.reg.keep"));
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(temp / "elsewhere"))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".velto.reg.keep", "velto.reg"}));
+}
+
+// Large stores load in one pass: every value, the later data of a name given twice
+// under its first spelling, many keys.
+TEST_F(RegistryTest, ALargeStoreLoadsWhole) {
+  constexpr int kValues = 80000;
+  std::string text = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\" + std::string(kConfig) + "]\n";
+  for (int i = 0; i < kValues; ++i) text += "\"Value" + std::to_string(i) + "\"=dword:00000001\n";
+  text += "\"VALUE7\"=\"later\"\n";
+  for (int i = 0; i < 20000; ++i)
+    text += "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Many\\K" + std::to_string(i) + "]\n@=\"x\"\n";
+  WriteText(store, text);
+
+  auto reg = Machine();
+  ASSERT_TRUE(reg->OpenKeyReadOnly(kConfig));
+  const std::vector<std::string> names = reg->GetValueNames();
+  ASSERT_EQ(names.size(), static_cast<size_t>(kValues));
+  EXPECT_EQ(names[7], "Value7");
+  EXPECT_EQ(names.back(), "Value79999");
+  EXPECT_EQ(reg->ReadString("Value7"), "later");
+  EXPECT_EQ(reg->ReadInteger("Value79999"), 1);
+  reg->CloseKey();
+  ASSERT_TRUE(reg->OpenKeyReadOnly("SOFTWARE\\Many\\K19999"));
+  EXPECT_EQ(reg->ReadString(""), "x");
+}
+
+// A damaged line is quoted by a short excerpt, however long it is.
+TEST_F(RegistryTest, AnErrorQuotesAShortExcerptOfAHugeLine) {
+  const std::string huge(5'000'000, 'a');
+  for (const std::string& line : {"\"B\"=hex:" + huge, "[HKEY_" + huge + "\\X]"}) {
+    WriteText(store, "REGEDIT4\n[HKEY_LOCAL_MACHINE\\X]\n" + line + "\n");
+    const std::string error = ErrorOf([&] { Machine()->OpenKeyReadOnly(kConfig); });
+    EXPECT_EQ(error.rfind("Damaged registry store '" + store + "', line 3: ", 0), 0u) << error;
+    EXPECT_LT(error.size(), store.size() + 200);
+  }
 }
 
 TEST_F(RegistryTest, ValueNamesInEnumerationOrder) {

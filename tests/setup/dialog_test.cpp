@@ -1,5 +1,9 @@
 // The Setup dialog's handlers, the port list, Intercom Setup and the TAPI device
 // selection.
+#include <QTest>
+#include <QWidget>
+#include <filesystem>
+
 #include "platform/comms/line_devices.h"
 #include "platform/os/serial_map.h"
 #include "setup/setup_env.h"
@@ -175,6 +179,61 @@ TEST_F(SetupTest, LineDevicesAreReadFromTheirKey) {
                                {"Line A", "/dev/ttyUSB0"}, {"Line B", "/dev/ttyACM0"}}));
   WriteStore(Section(kLineDevicesKey, "\"Line C\"=dword:00000001\n"));
   EXPECT_THROW(LineDevices(), ERegistryException);
+}
+
+// Adapters by their stable names (a link just unplugged is left out), then the
+// machine's other serial devices in COM order.
+TEST_F(SetupTest, MachineModemDevicesAreAdaptersByIdThenSerialPorts) {
+  TempFolder temp;
+  const std::string by_id = temp / "by-id";
+  std::filesystem::create_directories(by_id);
+  WriteText(temp / "ttyUSB0", "");
+  WriteText(temp / "ttyACM0", "");
+  std::filesystem::create_symlink("../ttyUSB0", by_id + "/usb-Maker_Adapter-if00-port0");
+  std::filesystem::create_symlink(temp / "ttyACM0", by_id + "/usb-Other_Modem-if00");
+  std::filesystem::create_symlink(temp / "ttyUSB9", by_id + "/usb-Gone-if00-port0");
+  const std::vector<std::string> devices = {"/dev/ttyS1", temp / "ttyUSB0", "/dev/ttyS0",
+                                            temp / "ttyACM0"};
+  EXPECT_EQ(MachineModemDevices(by_id, devices),
+            (std::vector<std::pair<std::string, std::string>>{
+                {by_id + "/usb-Maker_Adapter-if00-port0", temp / "ttyUSB0"},
+                {by_id + "/usb-Other_Modem-if00", temp / "ttyACM0"},
+                {"/dev/ttyS0", "/dev/ttyS0"},
+                {"/dev/ttyS1", "/dev/ttyS1"}}));
+  EXPECT_EQ(MachineModemDevices(temp / "none", {"/dev/ttyS0"}),
+            (std::vector<std::pair<std::string, std::string>>{{"/dev/ttyS0", "/dev/ttyS0"}}));
+}
+
+// With no line device named in the store, the selection offers the machine's serial
+// devices, and the one chosen is the device to dial on.
+TEST_F(SetupTest, WithoutNamedLineDevicesTheSelectionOffersTheMachinesDevices) {
+  WriteStore("");
+  const auto machine = MachineModemDevices("/dev/serial/by-id", MachineSerialDevices());
+  EXPECT_EQ(LineDeviceChoices(), machine);
+  WriteStore(kLines);
+  auto with_lines = LineDevices();
+  for (const auto& device : machine) {
+    if (device.second != "/dev/ttyUSB0" && device.second != "/dev/ttyACM0")
+      with_lines.push_back(device);
+  }
+  EXPECT_EQ(LineDeviceChoices(), with_lines) << "named ones first, none twice";
+
+  WriteStore("");
+  std::vector<std::pair<std::string, std::string>> rows;
+  Modal = [&](TForm& form) {
+    auto& f = dynamic_cast<TLineDeviceForm&>(form);
+    for (int r = 1; r <= f.DeviceList.RowCountShown(); ++r)
+      rows.emplace_back(f.DeviceList.Cells(0, r), f.DeviceList.Cells(1, r));
+    if (!rows.empty()) f.DeviceList.Pick(0);
+    QTest::mouseClick(static_cast<QWidget*>(f.OkButton.Native()), Qt::LeftButton);
+    return mrNone;
+  };
+  Dialog().RadioGroup1.SetItemIndex(0);
+  Dialog().Edit5Click();
+  EXPECT_EQ(rows, machine);
+  if (machine.empty()) GTEST_SKIP() << "this machine has no serial device to choose";
+  EXPECT_EQ(Tapi().SelectedDevice, machine[0].first);
+  EXPECT_EQ(Dialog().Edit5.Text(), machine[0].first);
 }
 
 TEST_F(SetupTest, TheSelectedModemFieldRunsTheDeviceSelection) {

@@ -2,6 +2,9 @@
 // picker, on real files.
 #include <sys/stat.h>
 
+#include <QTest>
+#include <QWidget>
+
 #include "platform/comms/phone_selector.h"
 #include "platform/comms/phonebook_editor.h"
 #include "setup/setup_env.h"
@@ -107,6 +110,94 @@ TEST_F(PhonebookDialogTest, TheEditorRefusesWhatThePhoneBookMayNotHold) {
   }
 }
 
+// The operator types a number that carries a modem command, with real key presses
+// in the editor's window: it is refused with the rule, and the file keeps what it had.
+TEST_F(PhonebookDialogTest, TheEditorRefusesANumberThatIsNotDialled) {
+  UseFolder(temp.Path());
+  WriteText(File(), kOffice);
+  std::vector<TPhonebookEntry> listed;
+  Modal = [&](TForm& form) {
+    auto& editor = dynamic_cast<TPhonebookEditorForm&>(form);
+    auto* name = static_cast<QWidget*>(editor.NameEdit.Native());
+    auto* number = static_cast<QWidget*>(editor.NumberEdit.Native());
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(static_cast<QWidget*>(editor.Native())));
+    QTest::mouseClick(name, Qt::LeftButton);
+    QTest::keyClicks(name, "Modem");
+    QTest::keyClick(name, Qt::Key_Tab);
+    QTest::keyClicks(number, "1~~~^MAT&F&W^M");
+    QTest::mouseClick(static_cast<QWidget*>(editor.AddButton.Native()), Qt::LeftButton);
+    listed = editor.Shown();
+    EXPECT_EQ(editor.NumberEdit.Text(), "1~~~^MAT&F&W^M") << "what was typed stays";
+    editor.CloseButton.Click();
+    return mrNone;
+  };
+  EXPECT_TRUE(Dialog().ApdPhonebookEditor1.Execute());
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{DialableNumberRule()});
+  EXPECT_EQ(ReadText(File()), kOffice);
+  EXPECT_EQ(listed, (std::vector<TPhonebookEntry>{{"Office", "12345"}}));
+
+  // Every dialling character is taken.
+  Application->Boxes.clear();
+  RunEditor([](TPhonebookEditorForm& editor) { Add(editor, "Home", "+1 (555) 12-3,W*#P!@T"); });
+  EXPECT_TRUE(Application->Boxes.empty()) << BoxTexts().front();
+}
+
+// A stored number that the editor would refuse is refused when it is picked to dial.
+TEST_F(PhonebookDialogTest, ThePickerRefusesAStoredNumberThatIsNotDialled) {
+  UseFolder(temp.Path());
+  WriteText(File(),
+            "[Index]\nModem=#\n\n[Defaults]\n_Entries=1\n\n[Modem]\nNumber=1~~~^MAT&F&W^M\n");
+  TApdPhoneNumberSelector& picker = Dialog().ApdPhoneNumberSelector1;
+  picker.SelectedNumber = "555";
+  Modal = [](TForm& form) {
+    auto& f = dynamic_cast<TPhoneNumberSelectorForm&>(form);
+    f.EntryList.Pick(0);
+    QTest::mouseClick(static_cast<QWidget*>(f.OkButton.Native()), Qt::LeftButton);
+    return mrNone;
+  };
+  EXPECT_FALSE(picker.Execute());
+  EXPECT_EQ(picker.SelectedNumber, "555");
+  EXPECT_EQ(BoxTexts(),
+            std::vector<std::string>{"The number \"1~~~^MAT&F&W^M\" cannot be dialled. " +
+                                     DialableNumberRule()});
+}
+
+// A phone book written on Windows, in its code page: the editor lists its names,
+// and a change and an addition are written in that code page, the rest byte for byte.
+// A name that the code page cannot hold is refused with the reason; nothing is lost.
+TEST_F(PhonebookDialogTest, AWindows1252PhoneBookIsEditedInItsOwnEncoding) {
+  UseFolder(temp.Path());
+  const std::string cp1252 =
+      "[Index]\r\nM\xFCller=#\r\nOffice=#\r\n\r\n; f\xFCr sp\xE4ter\r\n[Defaults]\r\n"
+      "_Entries=2\r\n\r\n[M\xFCller]\r\nNumber=030 1234\r\n\r\n[Office]\r\nNumber=12345\r\n";
+  WriteText(File(), cp1252);
+  std::vector<TPhonebookEntry> before, after;
+  RunEditor([&](TPhonebookEditorForm& editor) {
+    before = editor.Shown();
+    editor.EntryList.Pick(0);
+    editor.NumberEdit.SetText("030 9876");
+    QTest::mouseClick(static_cast<QWidget*>(editor.ChangeButton.Native()), Qt::LeftButton);
+    Add(editor, "G\xC3\xA4rtner", "555");
+    Add(editor, "\xC5\x81\xC3\xB3\x64\xC5\xBA", "777");  // not in the code page
+    after = editor.Shown();
+  });
+  EXPECT_EQ(before,
+            (std::vector<TPhonebookEntry>{{"M\xC3\xBCller", "030 1234"}, {"Office", "12345"}}));
+  EXPECT_EQ(after,
+            (std::vector<TPhonebookEntry>{
+                {"M\xC3\xBCller", "030 9876"}, {"Office", "12345"}, {"G\xC3\xA4rtner", "555"}}));
+  ASSERT_EQ(Application->Boxes.size(), 1u);
+  EXPECT_NE(Application->Boxes[0].Text.find("has no place in its Windows-1252 text"),
+            std::string::npos)
+      << Application->Boxes[0].Text;
+  std::string expected = cp1252;
+  expected.replace(expected.find("Office=#\r\n"), 10, "Office=#\r\nG\xE4rtner=#\r\n");
+  expected.replace(expected.find("_Entries=2"), 10, "_Entries=3");
+  expected.replace(expected.find("030 1234"), 8, "030 9876");
+  expected += "\r\n[G\xE4rtner]\r\nNumber=555\r\n";
+  EXPECT_EQ(ReadText(File()), expected);
+}
+
 TEST_F(PhonebookDialogTest, TheEditorChangesAndRemovesAfterAsking) {
   UseFolder(temp.Path());
   WriteText(File(), kOffice);
@@ -165,16 +256,16 @@ TEST_F(PhonebookDialogTest, APhoneBookTheEditorCannotOpenIsReported) {
   struct Case {
     const char* name;
     std::string folder;
-    const char* content;  // nullptr: no file
+    std::string content;  // empty: no file
   } cases[] = {
-      {"a missing folder", temp / "gone", nullptr},
-      {"a damaged file", temp.Path(), "[Index]\nOffice=#\nthis is no line\n"},
+      {"a missing folder", temp / "gone", ""},
+      {"a damaged file", temp.Path(), std::string("[Index]\nOffice=#\nbinary \0\n", 25)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     UseFolder(c.folder);
     const std::string file = c.folder + "/VeltoPhoneBook.INI";
-    if (c.content) WriteText(file, c.content);
+    if (!c.content.empty()) WriteText(file, c.content);
     Application->Boxes.clear();
     shown.clear();
     EXPECT_FALSE(Dialog().ApdPhonebookEditor1.Execute());
@@ -182,7 +273,7 @@ TEST_F(PhonebookDialogTest, APhoneBookTheEditorCannotOpenIsReported) {
     EXPECT_NE(Application->Boxes[0].Text.find(c.folder), std::string::npos)
         << Application->Boxes[0].Text;
     EXPECT_TRUE(shown.empty()) << "no editor over a phone book it cannot use";
-    if (c.content) {
+    if (!c.content.empty()) {
       EXPECT_EQ(ReadText(file), c.content) << "never replaced";
     }
   }

@@ -1,6 +1,7 @@
 #include "platform/comms/dialer_dialog.h"
 
 #include "platform/comms/com_port.h"
+#include "platform/comms/phonebook.h"
 #include "platform/text/exceptions.h"
 #include "platform/text/format.h"
 
@@ -21,6 +22,7 @@ TApdDialerDialog::TApdDialerDialog()
 TApdDialerDialog::~TApdDialerDialog() = default;
 
 bool TApdDialerDialog::Execute() {
+  CheckDialableNumber(PhoneNumber);
   if (!Modem || !Modem->ComPort || !Modem->ComPort->Open()) {
     throw Exception("The modem's serial port is not open: nothing to dial on");
   }

@@ -19,6 +19,16 @@ constexpr const char* kLineDevicesKey = "SOFTWARE\\KTL\\Velto2000\\LineDevices";
 // for '<name>'", a damaged store its own ERegistryException.
 std::vector<std::pair<std::string, std::string>> LineDevices();
 
+// The machine's serial devices that can carry a modem, as (name, device path): USB
+// and ACM adapters under their stable names in byIdFolder (links to the devices),
+// sorted, then the other devices of devicePaths (COM order). The name of each is a
+// device path that a line device may be named by.
+std::vector<std::pair<std::string, std::string>> MachineModemDevices(
+    const std::string& byIdFolder, const std::vector<std::string>& devicePaths);
+// What the device selection offers: the store's line devices, then this machine's
+// modem devices (/dev/serial/by-id, then its serial ports) that no line device names.
+std::vector<std::pair<std::string, std::string>> LineDeviceChoices();
+
 // The device selection window of TApdTapiDevice::SelectDevice. Tests answering
 // Application->ModalScript get it as the form shown and drive it like the operator.
 class TLineDeviceForm : public TForm {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/comms/com_port.h"
+#include "platform/comms/phonebook.h"
 #include "platform/text/format.h"
 #include "platform/ui/application.h"
 
@@ -142,6 +143,7 @@ TModemDialer::TModemDialer(TApdModem& modem) : modem_(modem) {
 }
 
 void TModemDialer::Start(const std::string& number) {
+  CheckDialableNumber(number);  // the number goes into a modem command as it stands
   Stop();
   number_ = number;
   attempt_ = 0;

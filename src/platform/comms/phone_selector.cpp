@@ -47,6 +47,13 @@ bool TApdPhoneNumberSelector::Execute() {
   std::string number = form.NumberEdit.Text();
   number.erase(number.find_last_not_of(' ') + 1);
   if (number.empty()) return false;
+  // Refused here, before any dial: a stored number may hold what the editor refuses.
+  if (!IsDialableNumber(number)) {
+    Application->MessageBox(
+        "The number \"" + number + "\" cannot be dialled. " + DialableNumberRule(),
+        "Select Phone Number", MB_OK | MB_ICONWARNING);
+    return false;
+  }
   SelectedNumber = number;
   return true;
 }

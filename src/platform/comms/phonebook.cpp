@@ -36,6 +36,20 @@ bool HasControl(const std::string& s) {
 
 }  // namespace
 
+bool IsDialableNumber(const std::string& number) {
+  return number.find_first_not_of("0123456789*#+,WPTwpt!@ -()") == std::string::npos;
+}
+
+std::string DialableNumberRule() {
+  return "A telephone number may hold only digits, blanks and the characters "
+         "* # + , W P T ! @ - ( ).";
+}
+
+void CheckDialableNumber(const std::string& number) {
+  if (!IsDialableNumber(number))
+    throw Exception("The number \"" + number + "\" is not dialled. " + DialableNumberRule());
+}
+
 TApdPhonebook::TApdPhonebook() = default;
 
 TApdPhonebook::~TApdPhonebook() = default;
@@ -105,7 +119,7 @@ TPhonebookRefusal TApdPhonebook::Check(const std::vector<Stored>& stored, const 
   if (SameName(n, kIndex) || SameName(n, kDefaults)) return TPhonebookRefusal::ReservedName;
   if (num.empty() || num == "#") return TPhonebookRefusal::EmptyNumber;
   if (Utf8Length(num) > MaxEditLength) return TPhonebookRefusal::NumberTooLong;
-  if (HasControl(num)) return TPhonebookRefusal::InvalidNumber;
+  if (!IsDialableNumber(num)) return TPhonebookRefusal::InvalidNumber;
   for (const Stored& s : stored) {
     if (&s != changing && SameName(s.Entry.Name, n)) return TPhonebookRefusal::DuplicateName;
   }
@@ -144,7 +158,7 @@ std::string TApdPhonebook::RefusalText(TPhonebookRefusal reason, const std::stri
     case TPhonebookRefusal::ReservedName:
       return "'" + n + "' cannot be used as a name: the phone book file uses it itself.";
     case TPhonebookRefusal::InvalidNumber:
-      return "A telephone number may not hold control characters.";
+      return DialableNumberRule();
     case TPhonebookRefusal::DuplicateName:
       return "There is already an entry named '" + n + "'.";
     case TPhonebookRefusal::Full:

@@ -4,6 +4,7 @@
 
 #include "platform/comms/com_port.h"
 #include "platform/comms/line_devices.h"
+#include "platform/comms/phonebook.h"
 #include "platform/comms/tapi_status.h"
 #include "platform/text/exceptions.h"
 #include "platform/ui/application.h"
@@ -15,6 +16,7 @@ std::string LineDevicePath(const std::string& name) {
   for (const auto& [device, path] : LineDevices()) {
     if (device == name && !path.empty()) return path;
   }
+  if (name[0] == '/') return name;  // a machine device chosen without a store entry
   throw Exception("The TAPI line device \"" + name + "\" is not configured (registry key " +
                   std::string(kLineDevicesKey) + ")");
 }
@@ -36,6 +38,7 @@ TApdTapiDevice::TApdTapiDevice() {
 TApdTapiDevice::~TApdTapiDevice() = default;
 
 void TApdTapiDevice::Dial(const std::string& number) {
+  CheckDialableNumber(number);  // before the call is touched
   if (call_ != TCall::Idle) EndCall();
   if (!ComPort) throw Exception("The TAPI device has no serial port");
   const std::string path = LineDevicePath(SelectedDevice);

@@ -1,5 +1,6 @@
 #include "platform/os/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,6 +48,33 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
+// The file a chain of symbolic links ends at, existing or not; the path itself when
+// it is no link (or the chain loops).
+std::string LinkTarget(const std::string& path) {
+  std::filesystem::path target = path;
+  std::error_code ec;
+  for (int hops = 0; hops < 40 && std::filesystem::is_symlink(target, ec); ++hops) {
+    const std::filesystem::path next = std::filesystem::read_symlink(target, ec);
+    if (ec) break;
+    target = next.is_absolute() ? next : target.parent_path() / next;
+  }
+  return target.lexically_normal().string();
+}
+
+// The temporary files "." + base + ".XXXXXX" that mkstemp made for base in folder.
+void RemoveStaleTemps(const std::string& folder, const std::string& base) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const std::string prefix = "." + base + ".";
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) {
+      ::unlinkat(::dirfd(dir), name.c_str(), 0);
+    }
+  }
+  ::closedir(dir);
+}
+
 }  // namespace
 
 int FileOpen(const std::string& fileName, int mode) {
@@ -63,14 +91,23 @@ int FileOpen(const std::string& fileName, int mode) {
       break;
   }
   const std::string path = NativePath(fileName);
-  const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+  // Non-blocking, so that a FIFO without a writer cannot hold the caller; only a
+  // regular file is kept, and it reads as usual once the flag is cleared.
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return -1;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     ::close(fd);
     return -1;
   }
   return fd;
+}
+
+long long FileSize(int handle) {
+  struct stat st {};
+  if (handle < 0 || ::fstat(handle, &st) != 0) return -1;
+  return static_cast<long long>(st.st_size);
 }
 
 int FileRead(int handle, void* buffer, int count) {
@@ -122,14 +159,10 @@ bool ReadWholeFile(const std::string& nativePath, std::string& contents) {
 }
 
 void WriteWholeFileAtomic(const std::string& nativePath, const std::string& contents,
-                          bool createFolders) {
-  std::string target = nativePath;
+                          bool createFolders, int newFileMode) {
   // Replace the target of a symbolic link, not the link.
+  const std::string target = LinkTarget(nativePath);
   std::error_code ec;
-  if (std::filesystem::is_symlink(target, ec)) {
-    const auto resolved = std::filesystem::weakly_canonical(target, ec);
-    if (!ec) target = resolved.string();
-  }
   const std::string folder = FolderOf(target);
   if (createFolders) {
     std::filesystem::create_directories(folder, ec);  // a failure shows below
@@ -147,7 +180,7 @@ void WriteWholeFileAtomic(const std::string& nativePath, const std::string& cont
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    mode = 0666 & ~mask;
+    mode = (newFileMode < 0 ? 0666 : static_cast<mode_t>(newFileMode) & 07777) & ~mask;
   }
 
   std::string temp = folder + "/." + BaseNameOf(target) + ".XXXXXX";
@@ -176,4 +209,5 @@ void WriteWholeFileAtomic(const std::string& nativePath, const std::string& cont
     ::fsync(dir);
     ::close(dir);
   }
+  RemoveStaleTemps(folder, BaseNameOf(target));
 }

@@ -16,8 +16,11 @@ constexpr int fmShareDenyNone = 0x0040;
 
 // Opens an existing file (a Windows text such as "C:\Q-Tor\VLTMGR.CIM" or a native
 // path, mapped by NativePath). Returns a handle, or -1 when the file does not exist,
-// is a folder or cannot be opened with that access.
+// is not a regular file (a folder, a FIFO, a device) or cannot be opened with that
+// access. The open never blocks.
 int FileOpen(const std::string& fileName, int mode);
+// The size in bytes of the file behind a handle from FileOpen; -1 for a bad handle.
+long long FileSize(int handle);
 // Reads up to count bytes; returns the number read (less than count only at the end
 // of the file; 0 at its end), or -1 on an error or a bad handle.
 int FileRead(int handle, void* buffer, int count);
@@ -30,9 +33,12 @@ void FileClose(int handle);
 bool ReadWholeFile(const std::string& nativePath, std::string& contents);
 // Replaces the file's bytes atomically: writes a temporary file in the same folder,
 // flushes it to the disk and renames it over the file, so that the file holds either
-// its old or its new bytes, never a mixture. A symbolic link is followed (its target
-// is replaced), the file's permission bits are kept. Raises EInOutError naming the
-// file, and leaves it as it was, when the file or its folder is not writable or the
-// disk refuses the bytes. createFolders: create missing folders on the way first.
+// its old or its new bytes, never a mixture. A symbolic link is followed, also one
+// whose target does not exist yet (its target is written), the file's permission
+// bits are kept; a new file gets newFileMode (less the umask), or 0666 less the umask
+// when it is negative. Temporary files of this file that an earlier write left behind
+// (a crash) are removed after a write. Raises EInOutError naming the file, and leaves
+// it as it was, when the file or its folder is not writable or the disk refuses the
+// bytes. createFolders: create missing folders on the way first.
 void WriteWholeFileAtomic(const std::string& nativePath, const std::string& contents,
-                          bool createFolders);
+                          bool createFolders, int newFileMode = -1);

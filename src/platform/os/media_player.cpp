@@ -32,8 +32,15 @@ bool ReadAt(int fd, void* buffer, size_t count, int64_t offset) {
   return ::pread(fd, buffer, count, offset) == static_cast<ssize_t>(count);
 }
 
-// The playing time a WAV header gives, in ms; 0 when the header is not one. A data
-// chunk that claims more than the file holds counts only what is there.
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+constexpr int64_t kUnplayable = -1;
+
+// The playing time of a WAV file, in ms, from the data it holds. 0 when the file is
+// no RIFF WAVE (the sound system then refuses it); kUnplayable when its header
+// contradicts itself (the byte rate or block size is not what the sample rate,
+// channels and sample size make, or the data chunk claims more than the file holds),
+// since such a header could stretch the time at will.
 int64_t WavDurationMs(int fd, int64_t file_size) {
   uint8_t riff[12];
   if (!ReadAt(fd, riff, sizeof riff, 0) || std::memcmp(riff, "RIFF", 4) != 0 ||
@@ -44,21 +51,30 @@ int64_t WavDurationMs(int fd, int64_t file_size) {
   int64_t pos = sizeof riff;
   while (pos + 8 <= file_size) {
     uint8_t chunk[8];
-    if (!ReadAt(fd, chunk, sizeof chunk, pos)) return 0;
+    if (!ReadAt(fd, chunk, sizeof chunk, pos)) return kUnplayable;
     const uint32_t length = Le32(chunk + 4);
     pos += sizeof chunk;
-    if (std::memcmp(chunk, "fmt ", 4) == 0 && length >= 16) {
+    if (std::memcmp(chunk, "fmt ", 4) == 0) {
       uint8_t format[16];
-      if (!ReadAt(fd, format, sizeof format, pos)) return 0;
+      if (length < sizeof format || !ReadAt(fd, format, sizeof format, pos)) return kUnplayable;
+      const uint32_t channels = Le16(format + 2), sample_rate = Le32(format + 4);
+      const uint32_t block_align = Le16(format + 12), bits = Le16(format + 14);
       byte_rate = Le32(format + 8);
+      const uint64_t frame = channels * ((bits + 7) / 8);
+      if (channels == 0 || sample_rate == 0 || bits == 0 || block_align != frame ||
+          byte_rate != uint64_t{sample_rate} * frame) {
+        return kUnplayable;
+      }
     } else if (std::memcmp(chunk, "data", 4) == 0) {
-      if (byte_rate == 0) return 0;
-      const int64_t bytes = std::min<int64_t>(length, file_size - pos);
-      return bytes * 1000 / byte_rate;
+      if (byte_rate == 0) return kUnplayable;  // no format before the data
+      // The sound system's loader waits for ever for data claimed beyond the end of
+      // the file, and every later sound waits behind it: such a file is not played.
+      if (length > file_size - pos) return kUnplayable;
+      return int64_t{length} * 1000 / byte_rate;
     }
-    pos += length + (length & 1);  // chunks are padded to an even length
+    pos += int64_t{length} + (length & 1);  // chunks are padded to an even length
   }
-  return 0;
+  return kUnplayable;  // no data chunk
 }
 
 [[noreturn]] void CannotOpen(const std::string& name, const std::string& reason) {
@@ -115,6 +131,7 @@ struct TMediaPlayer::Native final : TLoadWatch {
   QSoundEffect* effect = nullptr;      // one per open file
   std::vector<QSoundEffect*> retired;  // closed while their sound was still loading
   int64_t duration_ms = 0;
+  bool unplayable = false;  // the header contradicts itself: every playback fails
   bool playing = false;  // a playback whose notification is still to come
   bool notify = false;   // that playback asked for it
   bool ended = false;    // a playback has ended since the file was opened
@@ -170,8 +187,10 @@ void TMediaPlayer::Open() {
     ::close(fd);
     CannotOpen(FileName, "not a file");
   }
-  native_->duration_ms = WavDurationMs(fd, st.st_size);
+  const int64_t duration = WavDurationMs(fd, st.st_size);
   ::close(fd);
+  native_->unplayable = duration == kUnplayable;
+  native_->duration_ms = std::max<int64_t>(duration, 0);
 
   Native& n = *native_;
   static QCoreApplication* hooked = nullptr;  // the application whose end awaits the loads
@@ -197,6 +216,7 @@ void TMediaPlayer::Open() {
       native_->StartFallback();  // the sound can only start once it is loaded
     }
   });
+  if (n.unplayable) return;  // kept from the sound system, which may choke on it
   const std::string absolute = std::filesystem::absolute(path).string();
   effect->setSource(QUrl::fromLocalFile(QString::fromStdString(absolute)));
 }
@@ -209,8 +229,8 @@ void TMediaPlayer::Play() {
   n.notify = Notify;
   Notify = false;
   const uint64_t id = ++n.play_id;
-  n.effect->play();
-  if (n.effect->status() == QSoundEffect::Error) {
+  if (!n.unplayable) n.effect->play();
+  if (n.unplayable || n.effect->status() == QSoundEffect::Error) {
     // Failed while loading, before this playback: its notification still comes
     // from the event loop, as every other does.
     QTimer::singleShot(0, &n.receiver, [this, id] {

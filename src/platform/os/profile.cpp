@@ -1,5 +1,8 @@
 #include "platform/os/profile.h"
 
+#include <algorithm>
+#include <cstring>
+
 // SimpleIni's Debian header keeps its template bodies behind SI_IMPLEMENTATION (they
 // are also in libsimpleini); only the char interface is used, which needs no
 // conversion library.
@@ -60,40 +63,137 @@ bool ValidUtf8(const std::string& s) {
   return true;
 }
 
-// Raises EIniFileError for text that the profile rules cannot read without loss.
-void CheckProfileText(const std::string& text, const std::string& file) {
-  size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  int line = 0;
-  const auto fail = [&](const char* what) {
-    throw EIniFileError(
-        Format("The profile file '%s' is damaged at line %d: %s", file.c_str(), line, what));
-  };
-  while (pos < text.size()) {
-    size_t end = pos;
-    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
-    const std::string raw = text.substr(pos, end - pos);
-    ++line;
-    pos = end;
-    if (pos < text.size()) {  // one line break: "\r\n", "\n" or "\r"
-      pos += (text[pos] == '\r' && pos + 1 < text.size() && text[pos + 1] == '\n') ? 2 : 1;
-    }
+// Windows-1252 bytes 0x80 to 0x9F; the five that it leaves undefined map to the
+// control characters of the same number, as the Windows conversion maps them.
+constexpr uint16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-    if (raw.find('\0') != std::string::npos) fail("it holds a NUL byte (binary data)");
-    if (!ValidUtf8(raw)) fail("it is not UTF-8 text");
-    const std::string t = Trim(raw);
-    if (t.empty() || t[0] == ';' || t[0] == '#') continue;
-    if (t[0] == '[') {
-      const size_t close = t.find(']');
-      if (close == std::string::npos) fail("a [section] line without its ']'");
-      if (Trim(t.substr(1, close - 1)).empty()) fail("a section without a name");
-      if (!Trim(t.substr(close + 1)).empty()) fail("text after a section's ']'");
-      continue;
-    }
-    const size_t eq = t.find('=');
-    if (eq == std::string::npos) fail("neither a [section], a key=value line nor a comment");
-    if (Trim(t.substr(0, eq)).empty()) fail("a value without a key name");
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
+
+std::string Cp1252ToUtf8(const std::string& bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 8);
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    AppendUtf8(out, b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : b);
+  }
+  return out;
+}
+
+// The Windows-1252 bytes of UTF-8 text; false when a character has none.
+bool Utf8ToCp1252(const std::string& text, std::string& out, std::string& missing) {
+  out.clear();
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = std::max<size_t>(Utf8Sequence(text, i), 1);
+    uint32_t cp = static_cast<unsigned char>(text[i]);
+    if (n > 1) {
+      cp &= 0x7F >> n;
+      for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (text[i + k] & 0x3F);
+    }
+    int byte = cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF) ? static_cast<int>(cp) : -1;
+    for (int k = 0; k < 32 && byte < 0; ++k) {
+      if (kCp1252High[k] == cp) byte = 0x80 + k;
+    }
+    if (byte < 0) {
+      missing = text.substr(i, n);
+      return false;
+    }
+    out += static_cast<char>(byte);
+    i += n;
+  }
+  return true;
+}
+
+constexpr const char* kBom = "\xEF\xBB\xBF";
+// A line that the profile rules pass over stands in the parsed text as this comment
+// and its number, and is put back as it was when the text is written.
+constexpr const char* kPassedMark = ";\x01";
+
+bool StartsWith(const std::string& s, const char* prefix) {
+  return s.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// A line that is no blank line, comment, [section] or key=value line.
+bool PassedOver(const std::string& raw) {
+  const std::string t = Trim(raw);
+  if (t.empty()) return false;
+  if (t[0] == ';' || t[0] == '#') return StartsWith(t, kPassedMark);
+  if (t[0] == '[') {
+    const size_t close = t.find(']');
+    return close == std::string::npos || Trim(t.substr(1, close - 1)).empty();
+  }
+  const size_t eq = t.find('=');
+  return eq == std::string::npos || Trim(t.substr(0, eq)).empty();
+}
+
+}  // namespace
+
+// The file's text as the profile rules read it: decoded to UTF-8, its passed-over
+// lines marked. Raises EIniFileError for a NUL byte: binary data is no profile.
+TIniFile::Parsed TIniFile::Parse(const std::string& bytes, const std::string& file) {
+  Parsed p;
+  p.bom = StartsWith(bytes, kBom);
+  std::string text = bytes.substr(p.bom ? 3 : 0);
+  const size_t nul = text.find('\0');
+  if (nul != std::string::npos) {
+    const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + nul, '\n'));
+    throw EIniFileError(
+        Format("The profile file '%s' is damaged at line %d: it holds a NUL byte "
+               "(binary data)",
+               file.c_str(), line));
+  }
+  const size_t first_break = text.find('\n');
+  p.crlf = first_break != std::string::npos && first_break > 0 && text[first_break - 1] == '\r';
+  if (!ValidUtf8(text)) {
+    p.cp1252 = true;
+    text = Cp1252ToUtf8(text);
+  }
+  size_t entry_end = 0;
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = pos;
+    while (end < text.size() && text[end] != '\n' && text[end] != '\r') ++end;
+    size_t next = end;
+    if (next < text.size()) {  // one line break: "\r\n", "\n" or "\r"
+      next += (text[next] == '\r' && next + 1 < text.size() && text[next + 1] == '\n') ? 2 : 1;
+    }
+    const std::string raw = text.substr(pos, end - pos);
+    const std::string t = Trim(raw);
+    const bool passed = PassedOver(raw);
+    if (passed) {
+      p.text += kPassedMark + std::to_string(p.passed.size());
+      p.passed.push_back(raw);
+    } else {
+      p.text += raw;
+    }
+    p.text += text.substr(end, next - end);
+    if (!passed && !t.empty() && t[0] != ';' && t[0] != '#') entry_end = p.text.size();
+    pos = next;
+  }
+  // The parser keeps a comment with the entry that follows it: what follows the last
+  // entry is kept aside and written after the rest.
+  if (p.text.find_first_not_of(" \t\r\n", entry_end) != std::string::npos) {
+    p.tail = p.text.substr(entry_end);
+    p.text.resize(entry_end);
+  }
+  // Only a mark at the very start is one: a second one is a key's text.
+  if (StartsWith(p.text, kBom)) p.text.insert(0, "\n");
+  return p;
+}
+
+namespace {
 
 bool HasLineBreak(const std::string& s) {
   return s.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
@@ -158,16 +258,21 @@ TIniFile::~TIniFile() = default;
 void TIniFile::Reload() { Load(); }
 
 void TIniFile::Load() {
-  std::string text;
-  const bool found = ReadWholeFile(native_name_, text);
-  CheckProfileText(text, native_name_);
+  std::string bytes;
+  const bool found = ReadWholeFile(native_name_, bytes);
+  Parsed parsed = Parse(bytes, native_name_);
   auto data = std::make_unique<Data>();
-  if (data->ini.LoadData(text) < 0) {
+  if (data->ini.LoadData(parsed.text) < 0) {
     throw EIniFileError("The profile file '" + native_name_ + "' cannot be parsed");
   }
   data_ = std::move(data);
   found_ = found;
-  committed_ = text;
+  committed_ = std::move(parsed.text);
+  passed_ = std::move(parsed.passed);
+  tail_ = std::move(parsed.tail);
+  bom_ = parsed.bom;
+  cp1252_ = parsed.cp1252;
+  crlf_ = parsed.crlf;
   pending_ = false;
 }
 
@@ -284,9 +389,9 @@ void TIniFile::Changed() {
 }
 
 void TIniFile::Commit() {
-  const std::string text = Text();
+  const std::string text = StoreText();
   try {
-    WriteWholeFileAtomic(native_name_, text, false);
+    WriteWholeFileAtomic(native_name_, FileBytes(Unmark(text)), false);
   } catch (...) {
     auto data = std::make_unique<Data>();
     data->ini.LoadData(committed_);
@@ -297,15 +402,62 @@ void TIniFile::Commit() {
   found_ = true;
 }
 
-std::string TIniFile::Text() const {
+std::string TIniFile::Text() const { return Unmark(StoreText()); }
+
+std::string TIniFile::Unmark(const std::string& text) const {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = text.find('\n', pos);
+    end = end == std::string::npos ? text.size() : end + 1;
+    const std::string line = text.substr(pos, end - pos);
+    if (StartsWith(line, kPassedMark)) {
+      const size_t n = std::strtoul(line.c_str() + 2, nullptr, 10);
+      out += n < passed_.size() ? passed_[n] : std::string();
+      if (line.back() == '\n') out += '\n';
+    } else {
+      out += line;
+    }
+    pos = end;
+  }
+  return out;
+}
+
+// In the encoding the file was read in, with its byte-order mark when it had one and
+// its line breaks ("\r\n" when its first one was).
+std::string TIniFile::FileBytes(const std::string& text) const {
+  std::string lines;
+  if (crlf_) {
+    lines.reserve(text.size() + text.size() / 16);
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) lines += '\r';
+      lines += text[i];
+    }
+  }
+  const std::string& plain = crlf_ ? lines : text;
+  std::string bytes = bom_ ? kBom : "";
+  if (!cp1252_) return bytes + plain;
+  std::string encoded, missing;
+  if (!Utf8ToCp1252(plain, encoded, missing)) {
+    throw EInOutError("Cannot write the file '" + native_name_ + "': \"" + missing +
+                      "\" has no place in its Windows-1252 text");
+  }
+  return bytes + encoded;
+}
+
+std::string TIniFile::StoreText() const {
   std::string saved;
-  data_->ini.Save(saved, data_->ini.IsUnicode());
+  data_->ini.Save(saved, false);
   // SimpleIni leaves two blank lines between sections; keep one.
   std::string text;
   int newlines = 0;
   for (char c : saved) {
     newlines = c == '\n' ? newlines + 1 : 0;
     if (newlines <= 2) text += c;
+  }
+  if (!tail_.empty()) {
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    text += tail_;
   }
   return text;
 }

@@ -12,10 +12,13 @@
 // - every change rewrites the whole file atomically (temporary file + rename), so the
 //   file holds the old or the new text, never a mixture; Update() groups changes
 //   into one rewrite.
-// The file is UTF-8 text. One that cannot be read, or that is damaged (a NUL byte,
-// text that is not UTF-8, a line that is neither blank, a comment, a [section] nor a
-// key=value line), raises an exception naming the file and the line; it is never
-// replaced. A write that fails raises EInOutError and leaves file and object as they
+// The file is UTF-8 text, or Windows-1252 when it is not valid UTF-8; it is written
+// back in the encoding it was read in, with its byte-order mark when it began with one
+// and with "\r\n" line breaks when its first line break was one. A line that is neither blank, a
+// comment, a [section] nor a key=value line is passed over, as the Windows profile functions do,
+// and kept when the file is rewritten. A file that cannot be read, or holds a NUL byte, raises an
+// exception naming the file (and the line); it is never replaced. A write that fails, also one of a
+// character that the file's encoding lacks, raises EInOutError and leaves file and object as they
 // were.
 #include <cstdint>
 #include <functional>
@@ -74,12 +77,24 @@ class TIniFile {
   // goes on. Nested calls write once, at the end of the outermost.
   void Update(const std::function<void()>& changes);
 
-  // The text that the file holds after the last write (or would hold, for a profile
-  // not yet written).
+  // The text (UTF-8) that the file holds after the last write (or would hold, for a
+  // profile not yet written).
   std::string Text() const;
 
  private:
   struct Data;
+  struct Parsed {
+    std::string text;                 // UTF-8, passed-over lines marked
+    std::vector<std::string> passed;  // the passed-over lines, by mark number
+    std::string tail;                 // comments and passed-over lines after the last entry
+    bool bom = false;
+    bool cp1252 = false;
+    bool crlf = false;
+  };
+  static Parsed Parse(const std::string& bytes, const std::string& file);
+  std::string StoreText() const;  // what the parser holds, marks and all
+  std::string Unmark(const std::string& text) const;
+  std::string FileBytes(const std::string& text) const;
   void Load();
   void Changed();
   void Commit();
@@ -89,7 +104,12 @@ class TIniFile {
   bool found_ = false;
   int update_depth_ = 0;
   bool pending_ = false;
-  std::string committed_;  // the text of the file as last read or written
+  std::string committed_;  // the parsed text of the file as last read or written
+  std::vector<std::string> passed_;
+  std::string tail_;
+  bool bom_ = false;
+  bool cp1252_ = false;
+  bool crlf_ = false;
   std::unique_ptr<Data> data_;
 };
 

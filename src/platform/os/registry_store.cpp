@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/os/file_io.h"
 #include "platform/text/exceptions.h"
@@ -33,6 +35,19 @@ constexpr RootName kRoots[] = {
 
 bool KnownRoot(HKEY root) { return !RootKeyName(root).empty(); }
 
+// A name for lookups: case folded as the store compares names.
+std::string Folded(const std::string& name) {
+  std::string out = name;
+  for (char& c : out) c = Lower(c);
+  return out;
+}
+
+// What an error message quotes of the text it found: a short excerpt at most.
+std::string Excerpt(const std::string& text) {
+  constexpr size_t kMax = 40;
+  return text.size() <= kMax ? text : text.substr(0, kMax) + "...";
+}
+
 // Parser of one store text.
 class Parser {
  public:
@@ -41,7 +56,7 @@ class Parser {
   std::vector<TRegKey> Run() {
     if (text_.compare(0, 3, "\xEF\xBB\xBF") == 0) pos_ = 3;
     bool header = false;
-    TRegKey* key = nullptr;
+    size_t key = SIZE_MAX;
     std::string raw;
     while (NextLine(raw)) {
       const std::string line = Trim(raw);
@@ -53,12 +68,12 @@ class Parser {
       }
       if (line[0] == ';') continue;
       if (line[0] == '[') {
-        key = &KeyHeader(line);
+        key = static_cast<size_t>(&KeyHeader(line) - keys_.data());
         continue;
       }
       if (line[0] == '"' || line[0] == '@') {
-        if (!key) Fail("a value before the first [key] line");
-        SetRegValue(key->Values, ValueLine(line));
+        if (key == SIZE_MAX) Fail("a value before the first [key] line");
+        SetValue(key, ValueLine(line));
         continue;
       }
       Fail("expected a [key] line or a \"name\"=data line");
@@ -94,13 +109,29 @@ class Parser {
     for (const auto& r : kRoots) {
       if (SameRegistryName(rootName, r.name)) root = r.root;
     }
-    if (root == 0) Fail("unknown root key '" + rootName + "'");
-    const std::string path = slash == std::string::npos ? "" : inner.substr(slash + 1);
-    for (auto& k : keys_) {
-      if (k.Root == root && SameRegistryName(k.Path, NormalizeKeyPath(path))) return k;
-    }
-    keys_.push_back(TRegKey{root, NormalizeKeyPath(path), {}});
+    if (root == 0) Fail("unknown root key '" + Excerpt(rootName) + "'");
+    const std::string path =
+        NormalizeKeyPath(slash == std::string::npos ? "" : inner.substr(slash + 1));
+    const std::string lookup = std::to_string(root) + '\\' + Folded(path);
+    const auto found = key_index_.find(lookup);
+    if (found != key_index_.end()) return keys_[found->second];
+    key_index_.emplace(lookup, keys_.size());
+    keys_.push_back(TRegKey{root, path, {}});
+    value_index_.emplace_back();
     return keys_.back();
+  }
+
+  // As SetRegValue, through the key's index of names: a value named twice takes the
+  // later data under its first spelling.
+  void SetValue(size_t key, TRegValue value) {
+    std::vector<TRegValue>& values = keys_[key].Values;
+    const auto [at, added] = value_index_[key].emplace(Folded(value.Name), values.size());
+    if (added) {
+      values.push_back(std::move(value));
+      return;
+    }
+    value.Name = values[at->second].Name;
+    values[at->second] = std::move(value);
   }
 
   // A quoted string starting at s[i] (the opening quote); i moves past the closing one.
@@ -162,7 +193,7 @@ class Parser {
       const size_t comma = compact.find(',', i);
       item = compact.substr(i, comma == std::string::npos ? std::string::npos : comma - i);
       if (item.size() != 2 || HexDigit(item[0]) < 0 || HexDigit(item[1]) < 0) {
-        Fail("'" + item + "' is not a hex byte (two hex digits) in a hex list");
+        Fail("'" + Excerpt(item) + "' is not a hex byte (two hex digits) in a hex list");
       }
       bytes.push_back(static_cast<uint8_t>(HexDigit(item[0]) * 16 + HexDigit(item[1])));
       if (comma == std::string::npos) break;
@@ -231,9 +262,9 @@ class Parser {
     }
     std::vector<uint8_t> bytes = HexList(data.substr(listStart));
     if (value.Type == REG_SZ || value.Type == REG_EXPAND_SZ) {
-      size_t n = 0;
-      while (n < bytes.size() && bytes[n] != 0) ++n;
-      value.Text.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+      // The text is all the bytes but the terminating 00: a NUL inside is kept.
+      if (!bytes.empty() && bytes.back() == 0) bytes.pop_back();
+      value.Text.assign(bytes.begin(), bytes.end());
     } else if (value.Type == REG_DWORD) {
       if (bytes.size() != 4) Fail("hex(4): (a dword) needs exactly four bytes");
       value.Dword = static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
@@ -250,6 +281,8 @@ class Parser {
   size_t pos_ = 0;
   int line_ = 0;
   std::vector<TRegKey> keys_;
+  std::unordered_map<std::string, size_t> key_index_;                 // root and folded path -> key
+  std::vector<std::unordered_map<std::string, size_t>> value_index_;  // per key
 };
 
 std::string QuoteString(const std::string& s) {
@@ -429,7 +462,7 @@ std::string TRegistryStore::Text() const {
 }
 
 void TRegistryStore::Save(const std::string& path) const {
-  WriteWholeFileAtomic(path, Text(), true);
+  WriteWholeFileAtomic(path, Text(), true, 0600);  // it holds the direct-access password
 }
 
 bool TRegistryStore::KeyExists(HKEY root, const std::string& path) const {

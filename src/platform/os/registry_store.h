@@ -82,7 +82,8 @@ class TRegistryStore {
   static TRegistryStore Load(const std::string& path);
   // The export text of the store.
   std::string Text() const;
-  // Writes Text() atomically, creating the store's folder when missing. Raises
+  // Writes Text() atomically, creating the store's folder when missing; a new file
+  // is readable by its owner only. Raises
   // EInOutError (the file unchanged) when the file or its folder is not writable.
   void Save(const std::string& path) const;
 
