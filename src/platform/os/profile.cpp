@@ -459,5 +459,8 @@ std::string TIniFile::StoreText() const {
     if (!text.empty() && text.back() != '\n') text += '\n';
     text += tail_;
   }
+  // In a file without a mark, text that starts with the mark's bytes (the lines
+  // before it were blank) would read back as one.
+  if (!bom_ && StartsWith(text, kBom)) text.insert(0, "\n");
   return text;
 }
