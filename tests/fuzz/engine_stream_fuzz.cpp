@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/step_table.h"
+#include "fuzz_check.h"
 #include "fuzz_env.h"
 #include "manager_mode/manager_env.h"
 #include "sim/simulator.h"
@@ -74,8 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     f.Timer1Timer();
-    if (f.EngineState != esIdle && !FindEngineStep(f.EngineState))
-      std::abort();  // a state with no step
+    Check(f.EngineState == esIdle || FindEngineStep(f.EngineState));  // no state without a step
     device.Advance(100);
     std::vector<uint8_t> due = held;
     held.clear();

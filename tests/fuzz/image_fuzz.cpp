@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "fuzz_env.h"
 #include "manager_mode/manager_env.h"
 #include "platform/os/paths.h"
@@ -33,10 +34,6 @@ constexpr const char* kFolder = "C:\\Q-Tor";
 
 bool InDownload(int32_t state) {
   return (state >= 130 && state <= 136) || (state >= 140 && state <= 145);
-}
-
-void Check(bool holds) {
-  if (!holds) std::abort();
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_check.h"
+#include "fuzz_scratch.h"
+#include "fuzz_utf8.h"
 #include "platform/comms/phonebook.h"
 #include "platform/os/profile.h"
 #include "platform/text/exceptions.h"
@@ -21,37 +24,13 @@
 namespace {
 
 const std::string& BookPath() {
-  static const std::string path = "/tmp/velto-phonebook-fuzz-" + std::to_string(getpid()) + ".ini";
+  static const std::string path = ScratchPath("velto-phonebook-fuzz") + ".ini";
   return path;
 }
 
 std::string FileBytes() {
   std::ifstream in(BookPath(), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Check(bool holds) {
-  if (!holds) std::abort();
-}
-
-// What the editor hands over is always UTF-8: no overlong forms, no surrogates,
-// nothing above U+10FFFF.
-bool ValidUtf8(const std::string& s) {
-  for (size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const size_t n = c < 0x80 ? 1 : c < 0xC2 ? 0 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF5 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return false;
-    uint32_t code = n == 1 ? c : c & (0x7F >> n);
-    for (size_t k = 1; k < n; ++k) {
-      const auto b = static_cast<unsigned char>(s[i + k]);
-      if ((b >> 6) != 2) return false;
-      code = code << 6 | (b & 0x3F);
-    }
-    constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (code < kLeast[n] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += n;
-  }
-  return true;
 }
 
 std::string Trim(const std::string& s) {
@@ -174,7 +153,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   TApdPhonebook again;
   again.SetFileName(BookPath());
-  Check(again.Entries() == expected);
+  const std::vector<TPhonebookEntry> after = again.Entries();
+  if (ValidUtf8(opened) == ValidUtf8(FileBytes())) {
+    Check(after == expected);
+  } else {
+    // A file of mixed bytes whose only ones that are not UTF-8 went with the change
+    // reads as UTF-8 now: the same bytes, other characters. Plain ASCII stays.
+    const auto ascii = [](const std::string& t) {
+      return std::all_of(t.begin(), t.end(), [](char c) { return (c & 0x80) == 0; });
+    };
+    Check(after.size() == expected.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+      if (ascii(expected[i].Name)) Check(after[i].Name == expected[i].Name);
+      if (ascii(expected[i].Number)) Check(after[i].Number == expected[i].Number);
+    }
+  }
   if (operation != 1) Check(again.Count() == count);
   ReadEveryValue();
   return 0;

@@ -7,14 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "platform/os/registry_store.h"
 #include "platform/text/exceptions.h"
 
 namespace {
-
-void Check(bool holds) {
-  if (!holds) std::abort();
-}
 
 bool SameKeys(const TRegistryStore& a, const TRegistryStore& b) {
   if (a.Keys().size() != b.Keys().size()) return false;

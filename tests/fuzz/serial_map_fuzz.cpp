@@ -11,14 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "platform/os/registry_store.h"
 #include "platform/os/serial_map.h"
 
 namespace {
-
-void Check(bool holds) {
-  if (!holds) std::abort();
-}
 
 int ComNumber(const std::string& com) { return std::stoi(com.substr(3)); }
 
