@@ -202,6 +202,12 @@ TEST_F(ProfileTest, AKeyBeginningWithTheMarkStaysAKeyWhenTheBlankLinesBeforeItGo
     EXPECT_EQ(again.ReadString("", "\xEF\xBB\xBF[B]", "?"), "1");
     EXPECT_FALSE(again.SectionExists("B"));
   }
+  // The same bytes in a Windows-1252 file are three characters of its own.
+  WriteText(file, "\n\xEF\xBB\xBF[B]=\xFF\n");
+  TIniFile ini(file);
+  ini.WriteString("A", "k", "2");
+  EXPECT_EQ(ReadText(file), "\n\xEF\xBB\xBF[B]=\xFF\n\n[A]\nk=2\n");
+  EXPECT_FALSE(TIniFile(file).SectionExists("B"));
 }
 
 // Text that is not UTF-8 is the Windows code page: read as its characters, written
