@@ -9,6 +9,8 @@ packages=(
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev qt6-qpa-plugins libgl-dev
   libgtest-dev libgmock-dev libsimpleini-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth
+  clang-format-14  # the format check (scripts/check-format.sh), pinned
+  clang libclang-rt-14-dev  # the fuzz build (scripts/fuzz.sh): clang++, libFuzzer and the sanitizers
 )
 missing=()
 for p in "${packages[@]}"; do

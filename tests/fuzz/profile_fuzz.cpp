@@ -1,35 +1,71 @@
-// The phone book's INI file on arbitrary bytes: refused with an error naming the file,
-// or read so that writing it back and reading again keeps every section and key.
+// A profile (INI) file on arbitrary bytes: refused with an error, and then left as
+// it is, or read so that a write through the profile (a new section) keeps every
+// section, key and value it read, in their order, when the file is read again.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "fuzz_check.h"
+#include "fuzz_scratch.h"
+#include "fuzz_utf8.h"
 #include "platform/os/profile.h"
 #include "platform/text/exceptions.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = "/tmp/velto-profile-fuzz-" + std::to_string(getpid()) + ".ini";
-  if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+namespace {
+
+constexpr const char* kProbe = "velto-fuzz-probe";
+
+using Contents =
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>;
+
+Contents Read(const TIniFile& ini) {
+  Contents contents;
+  for (const std::string& section : ini.ReadSections()) {
+    contents.push_back({section, {}});
+    for (const std::string& key : ini.ReadSection(section))
+      contents.back().second.emplace_back(key, ini.ReadString(section, key, ""));
   }
+  return contents;
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string path = ScratchPath("velto-profile-fuzz") + ".ini";
+  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+
+  Contents before;
   try {
     TIniFile ini(path);
-    const auto sections = ini.ReadSections();
-    const std::string text = ini.Text();
-    if (FILE* f = std::fopen(path.c_str(), "wb")) {
-      std::fwrite(text.data(), 1, text.size(), f);
-      std::fclose(f);
-    }
-    TIniFile again(path);
-    if (again.ReadSections() != sections) std::abort();
-    for (const auto& s : sections) {
-      if (again.ReadSection(s) != ini.ReadSection(s)) std::abort();
-    }
-  } catch (const Exception&) {
+    before = Read(ini);
+    if (ini.SectionExists(kProbe)) return 0;
+    ini.WriteString(kProbe, "k", "1");
+  } catch (const EIniFileError&) {
+    Check(FileBytes(path) == bytes);
+    return 0;
+  }
+  TIniFile again(path);
+  Contents after = Read(again);
+  Check(!after.empty() && after.back().first == kProbe);
+  after.pop_back();
+  // A file of mixed bytes whose only ones that are not UTF-8 the rewrite passed over
+  // (text after a section's ']') reads as UTF-8 now: other characters, same count.
+  if (ValidUtf8(bytes) == ValidUtf8(FileBytes(path))) {
+    Check(after == before);
+  } else {
+    Check(after.size() == before.size());
   }
   return 0;
 }

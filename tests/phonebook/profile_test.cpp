@@ -187,6 +187,29 @@ TEST_F(ProfileTest, LinesThatAreNoEntryArePassedOverAndKept) {
   EXPECT_EQ(ReadText(file), "\xEF\xBB\xBF\xEF\xBB\xBFx=1\n\n[A]\n\xEF\xBB\xBFk=1\nz=2\n");
 }
 
+// A rewrite drops blank lines at the start, but never lets text that begins with the
+// mark's bytes become the file's first bytes: read again, it would be a mark.
+TEST_F(ProfileTest, AKeyBeginningWithTheMarkStaysAKeyWhenTheBlankLinesBeforeItGo) {
+  for (const std::string first : {"\n", "\r\n", "\r", " \t\n\n"}) {
+    SCOPED_TRACE(testing::PrintToString(first));
+    WriteText(file, first + "\xEF\xBB\xBF[B]=1\n");
+    TIniFile ini(file);
+    ASSERT_EQ(ini.ReadString("", "\xEF\xBB\xBF[B]", "?"), "1");
+    ini.WriteString("A", "k", "2");
+    EXPECT_NE(ReadText(file).rfind("\xEF\xBB\xBF", 0), 0u);
+    TIniFile again(file);
+    EXPECT_EQ(again.ReadSections(), ini.ReadSections());
+    EXPECT_EQ(again.ReadString("", "\xEF\xBB\xBF[B]", "?"), "1");
+    EXPECT_FALSE(again.SectionExists("B"));
+  }
+  // The same bytes in a Windows-1252 file are three characters of its own.
+  WriteText(file, "\n\xEF\xBB\xBF[B]=\xFF\n");
+  TIniFile ini(file);
+  ini.WriteString("A", "k", "2");
+  EXPECT_EQ(ReadText(file), "\n\xEF\xBB\xBF[B]=\xFF\n\n[A]\nk=2\n");
+  EXPECT_FALSE(TIniFile(file).SectionExists("B"));
+}
+
 // Text that is not UTF-8 is the Windows code page: read as its characters, written
 // back in it; a character it lacks is refused and the file keeps what it had.
 TEST_F(ProfileTest, AWindows1252FileIsReadAndWrittenInItsOwnEncoding) {

@@ -35,13 +35,14 @@ bool ReadAt(int fd, void* buffer, size_t count, int64_t offset) {
 
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-constexpr int64_t kUnplayable = -1;
+constexpr int64_t kUnplayable = kWavUnplayable;
 
-// The playing time of a WAV file, in ms, from the data it holds. 0 when the file is
-// no RIFF WAVE (the sound system then refuses it); kUnplayable when its header
-// contradicts itself (the byte rate or block size is not what the sample rate,
-// channels and sample size make, or the data chunk claims more than the file holds),
-// since such a header could stretch the time at will.
+}  // namespace
+
+// 0 when the file is no RIFF WAVE (the sound system then refuses it); kUnplayable
+// when its header contradicts itself (the byte rate or block size is not what the
+// sample rate, channels and sample size make, or the data chunk claims more than the
+// file holds), since such a header could stretch the time at will.
 int64_t WavDurationMs(int fd, int64_t file_size) {
   uint8_t riff[12];
   if (!ReadAt(fd, riff, sizeof riff, 0) || std::memcmp(riff, "RIFF", 4) != 0 ||
@@ -77,6 +78,8 @@ int64_t WavDurationMs(int fd, int64_t file_size) {
   }
   return kUnplayable;  // no data chunk
 }
+
+namespace {
 
 [[noreturn]] void CannotOpen(const std::string& name, const std::string& reason) {
   throw Exception("Cannot open the sound file '" + name + "': " + reason);

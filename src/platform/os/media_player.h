@@ -9,9 +9,16 @@
 // duration plus kEndMargin has passed since the sound was loaded. Closing the
 // player, opening another file or playing again while a playback is under way
 // ends it, and its notification is raised at once.
+#include <cstdint>
 #include <string>
 
 #include "platform/ui/types.h"
+
+// The playing time of a WAV file from its header and the data it holds, in ms: the
+// open file fd of file_size bytes is read with pread. 0 for a file that is no RIFF
+// WAVE, kWavUnplayable for one whose header contradicts itself.
+constexpr int64_t kWavUnplayable = -1;
+int64_t WavDurationMs(int fd, int64_t file_size);
 
 // What the last notification reported.
 enum TMPNotifyValues { nvSuccessful, nvSuperseded, nvAborted, nvFailure };

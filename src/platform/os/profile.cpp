@@ -435,14 +435,17 @@ std::string TIniFile::FileBytes(const std::string& text) const {
     }
   }
   const std::string& plain = crlf_ ? lines : text;
-  std::string bytes = bom_ ? kBom : "";
-  if (!cp1252_) return bytes + plain;
   std::string encoded, missing;
-  if (!Utf8ToCp1252(plain, encoded, missing)) {
+  if (cp1252_ && !Utf8ToCp1252(plain, encoded, missing)) {
     throw EInOutError("Cannot write the file '" + native_name_ + "': \"" + missing +
                       "\" has no place in its Windows-1252 text");
   }
-  return bytes + encoded;
+  const std::string& body = cp1252_ ? encoded : plain;
+  if (bom_) return kBom + body;
+  // Text whose bytes start as the mark does (the lines before it were blank) would
+  // read back as a mark: it stays on the second line.
+  if (StartsWith(body, kBom)) return (crlf_ ? "\r\n" : "\n") + body;
+  return body;
 }
 
 std::string TIniFile::StoreText() const {
