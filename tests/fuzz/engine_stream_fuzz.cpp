@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // only where a window writes them (the engine sets its own upload numbers).
     switch (op >> 4) {
       case 1:
-        f.CommandSlots[in.ConsumeIntegralInRange(0, ScannedSlots - 1)] = {
+        f.CommandSlots[in.ConsumeIntegralInRange(0, SlotScanCount - 1)] = {
             in.ConsumeIntegral<uint8_t>(), in.ConsumeIntegral<uint8_t>(),
             in.ConsumeIntegral<uint8_t>(), in.ConsumeIntegral<uint8_t>(),
             in.ConsumeIntegral<uint8_t>(), in.ConsumeIntegral<uint8_t>()};

@@ -274,8 +274,9 @@ TEST_F(RegistryTest, ADanglingLinkIsWrittenThroughAndStaleTemporaryFilesGo) {
   const std::string real = temp / "elsewhere/velto.reg";
   std::filesystem::create_directories(folder);
   std::filesystem::create_symlink("../elsewhere/velto.reg", store);
-  WriteText(temp / "elsewhere/.velto.reg.a1B2c3", "REGEDIT4\n");  // left by a crash
+  WriteText(temp / "elsewhere/.velto.reg.velto-tmp-a1B2c3", "REGEDIT4\n");  // left by a crash
   WriteText(temp / "elsewhere/.velto.reg.keep", "not one of ours\n");
+  WriteText(temp / "elsewhere/.velto.reg.backup", "the operator's own copy\n");
   {
     auto reg = Machine();
     ASSERT_TRUE(reg->OpenKey(kConfig, true));
@@ -283,13 +284,14 @@ TEST_F(RegistryTest, ADanglingLinkIsWrittenThroughAndStaleTemporaryFilesGo) {
   }
   EXPECT_TRUE(std::filesystem::is_symlink(store));
   EXPECT_NE(ReadText(real).find("\"Delay\"=dword:00000003"), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(temp / "elsewhere/.velto.reg.a1B2c3"));
+  EXPECT_FALSE(std::filesystem::exists(temp / "elsewhere/.velto.reg.velto-tmp-a1B2c3"));
   EXPECT_TRUE(std::filesystem::exists(temp / "elsewhere/.velto.reg.keep"));
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(temp / "elsewhere"))
     names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{".velto.reg.keep", "velto.reg"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{".velto.reg.backup", ".velto.reg.keep", "velto.reg"}));
 }
 
 // Large stores load in one pass: every value, the later data of a name given twice

@@ -61,11 +61,14 @@ std::string LinkTarget(const std::string& path) {
   return target.lexically_normal().string();
 }
 
-// The temporary files "." + base + ".XXXXXX" that mkstemp made for base in folder.
+// The temporary files that mkstemp made for base in folder. Their marker keeps an
+// operator's own file (".velto.reg.backup") from being taken for one of them.
+std::string TempPrefix(const std::string& base) { return "." + base + ".velto-tmp-"; }
+
 void RemoveStaleTemps(const std::string& folder, const std::string& base) {
   DIR* dir = ::opendir(folder.c_str());
   if (!dir) return;
-  const std::string prefix = "." + base + ".";
+  const std::string prefix = TempPrefix(base);
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
     if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0) {
@@ -183,7 +186,7 @@ void WriteWholeFileAtomic(const std::string& nativePath, const std::string& cont
     mode = (newFileMode < 0 ? 0666 : static_cast<mode_t>(newFileMode) & 07777) & ~mask;
   }
 
-  std::string temp = folder + "/." + BaseNameOf(target) + ".XXXXXX";
+  std::string temp = folder + "/" + TempPrefix(BaseNameOf(target)) + "XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) ThrowWriteError(target, errno);
   auto fail = [&](int error) {
