@@ -148,7 +148,15 @@ void TTimerForm::ApdModem1ModemIsConnected() {
 // The port closed under a link (adapter unplugged, far end gone): the link is lost
 // at the next tick, not after nine timeouts on a dead port. On the modem call the
 // TAPI device reports it, with its own reason.
+// Idle on a line still open (no program in the Manager, an image that did not open)
+// the link ends too, the timer switched on for the close sequence.
 void TTimerForm::ApdComPort1ClosedByError() {
-  if (ApdComPort1.ComNumber() == cnModem || IdleOrClosing(EngineState)) return;
+  if (ApdComPort1.ComNumber() == cnModem) return;
+  if (EngineState == esIdle) {
+    EngineState = esLinkLost;
+    Timer1.SetEnabled(true);
+    return;
+  }
+  if (IdleOrClosing(EngineState)) return;
   EngineState = esLinkLost;
 }

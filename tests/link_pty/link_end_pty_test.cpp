@@ -99,6 +99,38 @@ INSTANTIATE_TEST_SUITE_P(Connections, Pulled,
                                            PulledCase{"Direct", amDirect, sim::Mode::DirectTimers}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A Manager with no program leaves the engine idle on the open line, the timer off and
+// the access window up. A line lost then ends the link as in a connection: the lost
+// connection's report at the next tick, not nine timeouts after the next download.
+TEST_F(LinkEndOverPty, TheFarEndGoneWhileIdleOnAnOpenLineEndsTheLink) {
+  TTimerForm& f = *TimerForm;
+  sim::SimConfig config;
+  config.manager.application = 0;
+  PtyFarEnd far(config);
+  ASSERT_TRUE(far.Valid());
+  MapComPort(far.SlavePath(), 6);
+  StoreLinkSettings(6, amManager);
+
+  Form1->BitBtn1.Click();
+  ASSERT_TRUE(WaitFor([] { return !Application->Boxes.empty(); }, 20000))
+      << "state " << f.EngineState;
+  ASSERT_EQ(Application->Boxes[0].Text, "No program loaded in Manager");
+  ASSERT_EQ(f.EngineState, esIdle);
+  ASSERT_FALSE(f.Timer1.Enabled());
+  ASSERT_TRUE(f.ApdComPort1.Open());
+  ASSERT_TRUE(ManagerForm->IsVisible());
+
+  far.Unplug();
+  ASSERT_TRUE(WaitFor([] { return Application->Boxes.size() > 1; }, 5000))
+      << "state " << f.EngineState;
+  EXPECT_EQ(Application->Boxes[1].Text, "Lost Connection");
+  EXPECT_EQ(Application->Boxes[1].Caption, "Comms Error");
+  EXPECT_EQ(f.EngineState, esIdle);
+  EXPECT_FALSE(f.Timer1.Enabled());
+  EXPECT_FALSE(f.ApdComPort1.Open());
+  EXPECT_FALSE(ManagerForm->IsVisible());
+}
+
 // A connected modem call, then Start with COM5 set up: the port leaves the call's
 // device for COM5's and the Manager there is polled; the call is over, and nothing
 // reports it as lost.
