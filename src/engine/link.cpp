@@ -95,13 +95,20 @@ void EsCloseEnd(TTimerForm& f) {
   ManagerForm->Hide();
   f.Timer1.SetEnabled(false);
   switch (f.LinkError) {
-    case leLost: Application->MessageBox("Lost Connection", "Comms Error", MB_OK); break;
+    case leLost:
+      Application->MessageBox("Lost Connection", "Comms Error", MB_OK);
+      break;
     case leDialFailed:
       Application->MessageBox("Failed Modem Connection Attempt", "Dial Error", MB_OK);
       break;
-    case lePortInUse: Application->MessageBox("Port Already in use", "Comms Error", MB_OK); break;
-    case leNoPort: Application->MessageBox("Port does not exist", "Comms Error", MB_OK); break;
-    default: break;
+    case lePortInUse:
+      Application->MessageBox("Port Already in use", "Comms Error", MB_OK);
+      break;
+    case leNoPort:
+      Application->MessageBox("Port does not exist", "Comms Error", MB_OK);
+      break;
+    default:
+      break;
   }
   f.EngineState = esIdle;
 }

@@ -1,8 +1,8 @@
 // Manager mode: the session start with its table reads (states 100 to 109), the
 // poll cycle with the idle poll (110 to 114), sending a queued command (120, 121)
 // and the pause before the close after an auto address (125 to 128).
-#include "engine/step_table.h"
 #include "engine/memory_reply.h"
+#include "engine/step_table.h"
 #include "engine/timer_form.h"
 #include "platform/text/convert.h"
 #include "platform/text/format.h"
@@ -187,7 +187,7 @@ void EsSendCommandStep(TTimerForm& f) {
   if (slot.Code == cmdSetManagerParam) {
     // The byte row shows the eight bytes from the start of the slot.
     const TCommandSlot& next = f.CommandSlots[f.SendingSlot + 1];
-    const uint8_t bytes[8] = {slot.Code, slot.Op1, slot.Op2, slot.Op3,
+    const uint8_t bytes[8] = {slot.Code, slot.Op1, slot.Op2,  slot.Op3,
                               slot.Op4,  slot.Op5, next.Code, next.Op1};
     for (int c = 0; c < 8; ++c) StatusForm->StringGrid1.SetCell(c, 0, Format("%d", bytes[c]));
   }

@@ -3,8 +3,8 @@
 // (199 to 205), and one changed bed parameter sent and read back (206, 207, a pause
 // in 220 to 228, then 200 to 205 for that parameter alone). Every run ends at the
 // start of the poll cycle.
-#include "engine/step_table.h"
 #include "engine/memory_reply.h"
+#include "engine/step_table.h"
 #include "engine/timer_form.h"
 #include "platform/text/convert.h"
 #include "platform/text/format.h"

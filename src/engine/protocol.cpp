@@ -147,7 +147,8 @@ uint32_t BootGuardCode() {
   try {
     TRegistry reg;
     reg.SetRootKey(HKEY_LOCAL_MACHINE);
-    if (reg.OpenKeyReadOnly("SOFTWARE\\KTL\\Velto2000\\Config") && reg.ValueExists("BootGuardCode")) {
+    if (reg.OpenKeyReadOnly("SOFTWARE\\KTL\\Velto2000\\Config") &&
+        reg.ValueExists("BootGuardCode")) {
       return static_cast<uint32_t>(reg.ReadInteger("BootGuardCode"));
     }
   } catch (const Exception&) {

@@ -1,7 +1,7 @@
 #include "engine/step_table.h"
 
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 namespace {

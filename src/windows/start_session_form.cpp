@@ -73,7 +73,8 @@ void TStartSessionForm::BitBtn1Click() {
   slot.Op3 = op3;
   slot.Op4 = SetupForm->Delay;
   slot.Op5 = 0;
-  ManagerForm->ListBox1.Insert(0, Format("Start Session in Room %d for %d minutes ", room, minutes));
+  ManagerForm->ListBox1.Insert(0,
+                               Format("Start Session in Room %d for %d minutes ", room, minutes));
   if (TimerForm->BedFacial[room] != 0) {
     if (CheckBox1.Checked()) slot.Op3 += optFacialRoom;
     slot.Code = cmdStartSessionFacial;

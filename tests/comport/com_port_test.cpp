@@ -333,7 +333,6 @@ TEST(ComPortMissing, MissingDeviceIsBadId) {
   std::filesystem::remove_all(dir);
 }
 
-
 TEST_F(ComPortOnPty, ComNumberMovesAnOpenPort) {
   PtyLine other;
   ASSERT_TRUE(other.Valid());

@@ -181,12 +181,11 @@ TEST_P(PortOpenFailure, ReportedAtTheNextTickThenIdle) {
   EXPECT_FALSE(f->ApdComPort1.Open());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PortOpenFailure,
-                         ::testing::Values(PortFailure{"HeldByAnotherHandle", true,
-                                                       "Port Already in use"},
-                                           PortFailure{"DeviceMissing", false,
-                                                       "Port does not exist"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PortOpenFailure,
+    ::testing::Values(PortFailure{"HeldByAnotherHandle", true, "Port Already in use"},
+                      PortFailure{"DeviceMissing", false, "Port does not exist"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LinkTest, OperatorCloseHidesTheWindowsInOrderWithoutABox) {
   StartEngine();
@@ -609,14 +608,13 @@ INSTANTIATE_TEST_SUITE_P(
         EventCase{"FailWhileClosing", &TTimerForm::ApdTapiDevice1TapiFail, 1003, 1003, leNone},
         EventCase{"FailAtCloseEnd", &TTimerForm::ApdTapiDevice1TapiFail, esCloseEnd, esCloseEnd,
                   leNone},
-        EventCase{"PortCloseWhilePolling", &TTimerForm::ApdTapiDevice1TapiPortClose,
-                  esDirectPoll, esLinkLost, leNone},
+        EventCase{"PortCloseWhilePolling", &TTimerForm::ApdTapiDevice1TapiPortClose, esDirectPoll,
+                  esLinkLost, leNone},
         EventCase{"PortCloseWhenLost", &TTimerForm::ApdTapiDevice1TapiPortClose, esLinkLost,
                   esLinkLost, leNone},
         EventCase{"PortCloseWhenIdle", &TTimerForm::ApdTapiDevice1TapiPortClose, esIdle, esIdle,
                   leNone},
-        EventCase{"ConnectAddsOne", &TTimerForm::ApdTapiDevice1TapiConnect, 3, esConnected,
-                  leNone},
+        EventCase{"ConnectAddsOne", &TTimerForm::ApdTapiDevice1TapiConnect, 3, esConnected, leNone},
         EventCase{"ModemConnectedFromAnyState", &TTimerForm::ApdModem1ModemIsConnected, 1004,
                   esConnected, leNone}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -14,7 +14,6 @@ struct PrecedenceCase {
 };
 void PrintTo(const PrecedenceCase& c, std::ostream* os) { *os << c.name; }
 
-
 class IdlePoll : public ManagerModeTest, public ::testing::WithParamInterface<PrecedenceCase> {};
 
 // One thing per idle poll; the losers stay set for a later poll.
@@ -43,8 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PrecedenceCase{"LowestSlotFirst", 0, 0, 0, 0, 0, 0, esSendCommand},
                       PrecedenceCase{"Slot128IsScanned", 128, 0, 0, 0, 0, 0, esSendCommand},
                       PrecedenceCase{"Slot129IsNot", 129, 0, 0, 0, 0, 0, 400},
-                      PrecedenceCase{"ParamChangeBeatsClose", -1, 1, 1, 1, 1, 1,
-                                     esSendParamChange},
+                      PrecedenceCase{"ParamChangeBeatsClose", -1, 1, 1, 1, 1, 1, esSendParamChange},
                       PrecedenceCase{"CloseBeatsManagerParams", -1, 0, 1, 1, 1, 1, esClose},
                       PrecedenceCase{"ManagerParamsBeatUpload", -1, 0, 0, 1, 1, 1,
                                      esReadManagerParams},
@@ -143,8 +141,8 @@ struct DiagnosticsCase {
 };
 void PrintTo(const DiagnosticsCase& c, std::ostream* os) { *os << c.name; }
 
-
-class Diagnostics : public ManagerModeTest, public ::testing::WithParamInterface<DiagnosticsCase> {};
+class Diagnostics : public ManagerModeTest,
+                    public ::testing::WithParamInterface<DiagnosticsCase> {};
 
 // A status reply for room 1 (maximum 20 minutes), with a slot that holds an
 // earlier command; the test overwrites it all but Op5.

@@ -75,7 +75,6 @@ struct FacialCase {
 };
 void PrintTo(const FacialCase& c, std::ostream* os) { *os << c.name; }
 
-
 class FacialGate : public ManagerModeTest, public ::testing::WithParamInterface<FacialCase> {};
 
 // Outside the facial range the table is not read and an earlier session's facial
@@ -114,7 +113,6 @@ struct LimitCase {
 };
 void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
 
-
 class TypeLimit : public ManagerModeTest, public ::testing::WithParamInterface<LimitCase> {};
 
 TEST_P(TypeLimit, TheSetupCheckBoxWidensWhichTypesArePresent) {
@@ -150,7 +148,6 @@ struct NoProgramCase {
   uint16_t firmware;
 };
 void PrintTo(const NoProgramCase& c, std::ostream* os) { *os << c.name; }
-
 
 class NoProgram : public ManagerModeTest, public ::testing::WithParamInterface<NoProgramCase> {};
 
@@ -219,7 +216,6 @@ struct CrcCase {
   bool swap;  // CRC bytes in the request's order rather than a wrong CRC
 };
 void PrintTo(const CrcCase& c, std::ostream* os) { *os << c.name; }
-
 
 class CrcFailure : public ManagerModeTest, public ::testing::WithParamInterface<CrcCase> {};
 

@@ -74,7 +74,8 @@ TEST_F(Ui, OperatorClicksRunHandlersOnce) {
   QTest::mouseClick(radios[1], Qt::LeftButton, {}, QPoint(6, 10));
   EXPECT_EQ(group.ItemIndex(), 1);
   EXPECT_EQ(group_clicks, 1);
-  QTest::mouseClick(radios[1], Qt::LeftButton, {}, QPoint(6, 10));  // the selected item again: no change
+  QTest::mouseClick(radios[1], Qt::LeftButton, {},
+                    QPoint(6, 10));  // the selected item again: no change
   EXPECT_EQ(group_clicks, 1);
   EXPECT_TRUE(radios[1]->isChecked());
   QTest::mouseClick(radios[0], Qt::LeftButton, {}, QPoint(6, 10));

@@ -290,8 +290,7 @@ TEST_F(RegistryTest, ADanglingLinkIsWrittenThroughAndStaleTemporaryFilesGo) {
   for (const auto& e : std::filesystem::directory_iterator(temp / "elsewhere"))
     names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names,
-            (std::vector<std::string>{".velto.reg.backup", ".velto.reg.keep", "velto.reg"}));
+  EXPECT_EQ(names, (std::vector<std::string>{".velto.reg.backup", ".velto.reg.keep", "velto.reg"}));
 }
 
 // Large stores load in one pass: every value, the later data of a name given twice

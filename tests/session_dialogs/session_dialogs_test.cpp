@@ -2,14 +2,13 @@
 // room grid (Manager use) and by a direct-access opener (direct use).
 #include <gtest/gtest.h>
 
-#include "platform/os/beep.h"
-
 #include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/timer_form.h"
+#include "platform/os/beep.h"
 #include "platform/text/format.h"
 #include "platform/ui/application.h"
 #include "startup/setup_form.h"
@@ -115,16 +114,16 @@ INSTANTIATE_TEST_SUITE_P(
                   "Start Session in Room 4 for 20 minutes "},
         StartCase{"MinutesFromTheGridCell", 4, 10, 0, 30, 1, 3, " 30", true, false, false,
                   "30 4 30 1 3 0", "Start Session in Room 4 for 30 minutes "},
-        StartCase{"MinutesAboveTheMaximumGoOutAsZero", 5, 10, 0, 30, 1, 0, "45", true, false,
-                  false, "30 5 0 1 0 0", "Start Session in Room 5 for 0 minutes "},
+        StartCase{"MinutesAboveTheMaximumGoOutAsZero", 5, 10, 0, 30, 1, 0, "45", true, false, false,
+                  "30 5 0 1 0 0", "Start Session in Room 5 for 0 minutes "},
         StartCase{"NegativeMinutesGoOutAsZero", 5, 10, 0, 30, 1, 0, "-5", true, false, false,
                   "30 5 0 1 0 0", "Start Session in Room 5 for 0 minutes "},
         // Its low 32 bits are 30: the number must not wrap into the room's range.
         StartCase{"MinutesBeyond32BitsGoOutAsZero", 5, 10, 0, 30, 1, 0, "4294967326", true, false,
                   false, "30 5 0 1 0 0", "Start Session in Room 5 for 0 minutes "},
         // 1 + optRed + optFacial (hidden but checked) + optHasMinutes = 0x1D
-        StartCase{"LampOptionRoom", 6, 36, 0, 30, 1, 0, "20", true, true, false,
-                  "27 6 20 29 0 0", "Start Session in Room 6 for 20 minutes "},
+        StartCase{"LampOptionRoom", 6, 36, 0, 30, 1, 0, "20", true, true, false, "27 6 20 29 0 0",
+                  "Start Session in Room 6 for 20 minutes "},
         StartCase{"LampOptionRoomZeroMinutes", 6, 36, 0, 30, 1, 0, "0", true, true, false,
                   "27 6 0 25 0 0", "Start Session in Room 6 for 0 minutes "},
         // IR left checked in an earlier type-45 room still counts, hidden: 1 + optIr + 4
@@ -141,8 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"FacialRoomWithoutFacial", 2, 10, 1, 30, 2, 0, "20", false, false, false,
                   "42 2 20 2 0 0", "Start Session in Room 2 for 20 minutes "},
         // 1 + optRed + optFacial + optHasMinutes + optFacialRoom = 0x9D
-        StartCase{"FacialLampRoom", 3, 37, 1, 30, 1, 0, "20", true, true, false,
-                  "42 3 20 157 0 0", "Start Session in Room 3 for 20 minutes "}),
+        StartCase{"FacialLampRoom", 3, 37, 1, 30, 1, 0, "20", true, true, false, "42 3 20 157 0 0",
+                  "Start Session in Room 3 for 20 minutes "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The row sets which option boxes the start dialog shows, also when no dialog
@@ -198,8 +197,8 @@ TEST_F(SessionDialogs, CancelAppendsItsLineAtTheBottom) {
   });
   EXPECT_TRUE(editable);
   EXPECT_EQ(SlotText(7), "30 7 0 0 0 0");
-  EXPECT_EQ(Log(),
-            (std::vector<std::string>{"Rescan Command", "Activity Log", "Cancel Session in Room 7"}));
+  EXPECT_EQ(Log(), (std::vector<std::string>{"Rescan Command", "Activity Log",
+                                             "Cancel Session in Room 7"}));
 }
 
 TEST_F(SessionDialogs, NoQueuesNothing) {

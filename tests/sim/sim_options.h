@@ -10,10 +10,10 @@ namespace sim {
 
 struct ProgramOptions {
   SimConfig config;
-  FaultSet faults;       // applied to the simulator once it is made
-  bool paced = true;     // output at 9600 baud (--instant: at once)
+  FaultSet faults;           // applied to the simulator once it is made
+  bool paced = true;         // output at 9600 baud (--instant: at once)
   bool paced_input = false;  // the console's bytes heard at 9600 baud too (a pty has no pace)
-  bool verbose = false;  // log what happens on stderr
+  bool verbose = false;      // log what happens on stderr
   bool help = false;
   std::string link;  // a symbolic link to the pseudo-terminal, made at start
 };

@@ -1,10 +1,10 @@
 // Program start-up: the windows, the main window's layout and buttons, and the
 // single-instance guard with real processes.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>

@@ -1,8 +1,9 @@
+#include "platform/text/convert.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "platform/text/convert.h"
 #include "platform/text/exceptions.h"
 #include "platform/text/format.h"
 

@@ -15,7 +15,8 @@ std::string ExpandModemCommand(const std::string& command) {
     const char c = command[i];
     if (c == '^' && i + 1 < command.size() &&
         std::isalpha(static_cast<unsigned char>(command[i + 1]))) {
-      out.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(command[++i])) & 0x1F));
+      out.push_back(
+          static_cast<char>(std::toupper(static_cast<unsigned char>(command[++i])) & 0x1F));
     } else {
       out.push_back(c);
     }
@@ -114,9 +115,9 @@ int TApdModem::Classify(const std::string& raw) const {
   const std::string line = raw.substr(begin);
   // Longer texts first where one could begin another.
   const std::pair<const std::string*, TModemResponse> table[] = {
-      {&ConnectMsg, mrConnect},   {&NoCarrierMsg, mrNoCarrier}, {&NoDialToneMsg, mrNoDialtone},
-      {&BusyMsg, mrBusy},         {&VoiceMsg, mrVoice},         {&ErrorMsg, mrError},
-      {&RingMsg, mrRing},         {&OkMsg, mrOkResponse}};
+      {&ConnectMsg, mrConnect}, {&NoCarrierMsg, mrNoCarrier}, {&NoDialToneMsg, mrNoDialtone},
+      {&BusyMsg, mrBusy},       {&VoiceMsg, mrVoice},         {&ErrorMsg, mrError},
+      {&RingMsg, mrRing},       {&OkMsg, mrOkResponse}};
   for (const auto& [text, response] : table) {
     if (!text->empty() && line.compare(0, text->size(), *text) == 0) return response;
   }
@@ -198,12 +199,23 @@ void TModemDialer::Response(TModemResponse response) {
       Progress("Connected");
       if (OnConnect) OnConnect();
       break;
-    case mrBusy: Failed("Busy"); break;
-    case mrVoice: Failed("Voice"); break;
-    case mrNoCarrier: Failed("No carrier"); break;
-    case mrNoDialtone: Failed("No dial tone", AbortOn & mdAbortOnNoDialtone); break;
-    case mrError: Failed("Modem error", AbortOn & mdAbortOnError); break;
-    default: break;
+    case mrBusy:
+      Failed("Busy");
+      break;
+    case mrVoice:
+      Failed("Voice");
+      break;
+    case mrNoCarrier:
+      Failed("No carrier");
+      break;
+    case mrNoDialtone:
+      Failed("No dial tone", AbortOn & mdAbortOnNoDialtone);
+      break;
+    case mrError:
+      Failed("Modem error", AbortOn & mdAbortOnError);
+      break;
+    default:
+      break;
   }
 }
 

@@ -10,8 +10,16 @@
 class TApdComPort;
 
 // What a response line from the modem says.
-enum TModemResponse { mrOkResponse, mrConnect, mrBusy, mrVoice, mrNoCarrier, mrNoDialtone,
-                      mrError, mrRing };
+enum TModemResponse {
+  mrOkResponse,
+  mrConnect,
+  mrBusy,
+  mrVoice,
+  mrNoCarrier,
+  mrNoDialtone,
+  mrError,
+  mrRing
+};
 
 class TApdModem {
  public:
@@ -84,9 +92,9 @@ class TModemDialer {
  public:
   explicit TModemDialer(TApdModem& modem);
   int MaxAttempts = 10;
-  int RetryWait = 60;  // seconds
-  int InitWait = 3;    // seconds
-  int DialWait = 60;   // seconds
+  int RetryWait = 60;    // seconds
+  int InitWait = 3;      // seconds
+  int DialWait = 60;     // seconds
   unsigned AbortOn = 0;  // mdAbortOnNoDialtone, mdAbortOnError
 
   void Start(const std::string& number);

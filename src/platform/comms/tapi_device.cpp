@@ -66,7 +66,8 @@ void TApdTapiDevice::Dial(const std::string& number) {
     throw;
   }
   call_ = TCall::Dialing;
-  if (StatusDisplay) StatusDisplay->Label1.SetCaption("Calling " + number + " on " + SelectedDevice);
+  if (StatusDisplay)
+    StatusDisplay->Label1.SetCaption("Calling " + number + " on " + SelectedDevice);
   dialer_.MaxAttempts = MaxAttempts;
   dialer_.RetryWait = RetryWait;
   dialer_.InitWait = InitWait;

@@ -81,26 +81,50 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
     box.setWindowTitle(QString::fromStdString(caption));
     box.setAccessibleName(QString::fromStdString(caption));
     switch (flags & 0xF0) {
-      case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
-      case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-      case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-      case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-      default: box.setIcon(QMessageBox::NoIcon); break;
+      case MB_ICONSTOP:
+        box.setIcon(QMessageBox::Critical);
+        break;
+      case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+      case MB_ICONWARNING:
+        box.setIcon(QMessageBox::Warning);
+        break;
+      case MB_ICONINFORMATION:
+        box.setIcon(QMessageBox::Information);
+        break;
+      default:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
     switch (flags & 0x0F) {
-      case MB_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-      case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+      case MB_OKCANCEL:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+      case MB_YESNO:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
       case MB_YESNOCANCEL:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
-      default: box.setStandardButtons(QMessageBox::Ok); break;
+      default:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
     }
     const int pressed = box.exec();
     switch (pressed) {
-      case QMessageBox::Ok: result = IDOK; break;
-      case QMessageBox::Yes: result = IDYES; break;
-      case QMessageBox::No: result = IDNO; break;
-      default: result = (flags & 0x0F) == MB_OK ? IDOK : IDCANCEL; break;
+      case QMessageBox::Ok:
+        result = IDOK;
+        break;
+      case QMessageBox::Yes:
+        result = IDYES;
+        break;
+      case QMessageBox::No:
+        result = IDNO;
+        break;
+      default:
+        result = (flags & 0x0F) == MB_OK ? IDOK : IDCANCEL;
+        break;
     }
   }
   record.Result = result;

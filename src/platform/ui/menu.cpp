@@ -58,7 +58,8 @@ void AddItems(QMenu* menu, TMenuItem& parent) {
     } else {
       QAction* action = menu->addAction(QStr(item->Caption()));
       item->native_ = action;
-      QObject::connect(action, &QAction::triggered, [item] { Application->Guard([item] { item->Click(); }); });
+      QObject::connect(action, &QAction::triggered,
+                       [item] { Application->Guard([item] { item->Click(); }); });
     }
   }
 }
@@ -72,7 +73,8 @@ void TMainMenu::Realize() {
     if (item->Items().empty()) {
       QAction* action = bar->addAction(QStr(item->Caption()));
       item->native_ = action;
-      QObject::connect(action, &QAction::triggered, [item] { Application->Guard([item] { item->Click(); }); });
+      QObject::connect(action, &QAction::triggered,
+                       [item] { Application->Guard([item] { item->Click(); }); });
     } else {
       QMenu* menu = bar->addMenu(QStr(item->Caption()));
       item->native_ = menu->menuAction();
