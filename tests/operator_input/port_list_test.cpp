@@ -2,7 +2,9 @@
 // modal loop.
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QStyleHints>
 
 #include "operator_input/operator.h"
 #include "platform/os/serial_map.h"
@@ -19,7 +21,16 @@ class PortList : public SetupTest {
     WriteStore(Section(kSerialCommKey,
                        "\"/dev/pts/91\"=\"COM1\"\n\"/dev/pts/93\"=\"COM3\"\n"
                        "\"/dev/pts/95\"=\"COM5\"\n"));
+    // A drop-down takes a release that comes within the double-click time of its
+    // opening for the opening click's own; a test's click comes at once.
+    double_click_ = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
   }
+  void TearDown() override {
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(double_click_);
+    SetupTest::TearDown();
+  }
+  int double_click_ = 0;
   static QComboBox* Combo() { return qobject_cast<QComboBox*>(W(Dialog().CommPort)); }
 };
 
