@@ -13,9 +13,8 @@
 
 namespace {
 
-bool IdleOrClosing(int32_t state) {
-  return state == esIdle || (state >= esLinkLost && state <= esCloseEnd);
-}
+bool Closing(int32_t state) { return state >= esLinkLost && state <= esCloseEnd; }
+bool IdleOrClosing(int32_t state) { return state == esIdle || Closing(state); }
 
 void EsStart(TTimerForm& f) {
   f.LinkError = leNone;
@@ -158,12 +157,7 @@ void TTimerForm::ApdModem1ModemIsConnected() {
 // Idle on a line still open (no program in the Manager, an image that did not open)
 // the link ends too, the timer switched on for the close sequence.
 void TTimerForm::ApdComPort1ClosedByError() {
-  if (ApdComPort1.ComNumber() == cnModem) return;
-  if (EngineState == esIdle) {
-    EngineState = esLinkLost;
-    Timer1.SetEnabled(true);
-    return;
-  }
-  if (IdleOrClosing(EngineState)) return;
+  if (ApdComPort1.ComNumber() == cnModem || Closing(EngineState)) return;
+  if (EngineState == esIdle) Timer1.SetEnabled(true);
   EngineState = esLinkLost;
 }
