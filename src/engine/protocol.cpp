@@ -2,6 +2,7 @@
 
 #include "platform/os/registry.h"
 #include "platform/text/exceptions.h"
+#include "startup/registry_keys.h"
 
 namespace {
 uint8_t Low(uint16_t value) { return static_cast<uint8_t>(value & 0xFF); }
@@ -45,8 +46,6 @@ bool MemoryReplyValid(const uint8_t* ioBuffer) {
 bool TimerReplyValid(const uint8_t* ioBuffer) {
   return ioBuffer[kTimerSumOffset] == TimerSum(ioBuffer + 10);
 }
-
-bool CommandAnswerAccepted(const uint8_t* /*ioBuffer*/) { return true; }
 
 bool ProgramAnswerAccepted(const uint8_t* ioBuffer) { return ioBuffer[0] == kAck; }
 
@@ -147,9 +146,8 @@ uint32_t BootGuardCode() {
   try {
     TRegistry reg;
     reg.SetRootKey(HKEY_LOCAL_MACHINE);
-    if (reg.OpenKeyReadOnly("SOFTWARE\\KTL\\Velto2000\\Config") &&
-        reg.ValueExists("BootGuardCode")) {
-      return static_cast<uint32_t>(reg.ReadInteger("BootGuardCode"));
+    if (reg.OpenKeyReadOnly(kConfigKey) && reg.ValueExists(kBootGuardCodeValue)) {
+      return static_cast<uint32_t>(reg.ReadInteger(kBootGuardCodeValue));
     }
   } catch (const Exception&) {
     // A missing or damaged setting falls back to the default.

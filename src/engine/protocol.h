@@ -154,9 +154,6 @@ uint8_t TimerSum(const uint8_t five[5]);
 bool MemoryReplyValid(const uint8_t* ioBuffer);
 // 16-byte timer reply: byte 15 == TimerSum of bytes 10 to 14. Otherwise "csum".
 bool TimerReplyValid(const uint8_t* ioBuffer);
-// 3-byte command answer: any three bytes complete the command; the content is not
-// examined (the only failure is the timeout). Always true; here for completeness.
-bool CommandAnswerAccepted(const uint8_t* ioBuffer);
 // 3-byte answer to a program frame (stop, data block, start): byte 0 is 0x06.
 bool ProgramAnswerAccepted(const uint8_t* ioBuffer);
 // 3-byte answer to a boot write block: bytes 0, 1, 2 are 0x06, 0x00, 0x06.
@@ -211,7 +208,8 @@ void BuildBootStart(uint8_t* ioBuffer);
 
 // The value used while no setting is stored.
 inline constexpr uint32_t kDefaultBootGuardCode = 0x5A37A5C3;
-// The guard code to send: the registry value "BootGuardCode" (REG_DWORD) under
-// HKEY_LOCAL_MACHINE\SOFTWARE\KTL\Velto2000\Config, read each time a frame is built;
+inline constexpr const char* kBootGuardCodeValue = "BootGuardCode";
+// The guard code to send: the REG_DWORD kBootGuardCodeValue under kConfigKey, read each
+// time a frame is built;
 // kDefaultBootGuardCode when it is missing, of another type or the store is unreadable.
 uint32_t BootGuardCode();

@@ -1,5 +1,7 @@
 #include "engine/timer_form.h"
 
+#include "startup/registry_keys.h"
+
 TTimerForm* TimerForm = nullptr;
 
 TTimerForm::TTimerForm() : TForm("TimerForm", "TimerForm") {
@@ -7,6 +9,7 @@ TTimerForm::TTimerForm() : TForm("TimerForm", "TimerForm") {
   Timer1.OnTimer = [this] { Timer1Timer(); };
   ApdTapiDevice1.ComPort = &ApdComPort1;
   ApdTapiDevice1.StatusDisplay = &ApdTapiStatus1;
+  ApdTapiDevice1.LineDevicesKey = kLineDevicesKey;
   ApdTapiStatus1.TapiDevice = &ApdTapiDevice1;
   ApdDialerDialog1.Modem = &ApdModem1;
   ApdModem1.ComPort = &ApdComPort1;

@@ -7,6 +7,7 @@
 #include "platform/comms/phonebook.h"
 #include "platform/comms/phonebook_editor.h"
 #include "platform/ui/form.h"
+#include "startup/registry_keys.h"
 
 // Comms Selection and Access Method values.
 constexpr uint8_t cnModem = 0;
@@ -21,10 +22,6 @@ constexpr uint8_t imOff = 0;
 constexpr uint8_t imAllRooms = 1;
 constexpr uint8_t imPerRoom = 2;
 
-// Where the configuration lives, under HKEY_LOCAL_MACHINE.
-constexpr const char* kConfigKey = "SOFTWARE\\KTL\\Velto2000\\Config";
-constexpr const char* kAppPathKey =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Velto2000.exe";
 constexpr const char* kDefaultFolder = "C:\\Q-Tor";
 constexpr const char* kPhonebookFile = "\\VeltoPhoneBook.INI";
 // The fixed number of `Delete` (its default, and what replaces an out-of-range entry

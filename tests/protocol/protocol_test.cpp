@@ -286,7 +286,6 @@ TEST(Replies, ThreeByteAnswers) {
     std::memcpy(io, c.answer.data(), 3);
     EXPECT_EQ(ProgramAnswerAccepted(io), c.program) << c.name;
     EXPECT_EQ(BootBlockAnswerAccepted(io), c.boot) << c.name;
-    EXPECT_TRUE(CommandAnswerAccepted(io)) << c.name << ": any three bytes complete a command";
   }
 }
 

@@ -173,12 +173,13 @@ const std::string kLines =
     Section(kLineDevicesKey, "\"Line A\"=\"/dev/ttyUSB0\"\n\"Line B\"=\"/dev/ttyACM0\"\n");
 
 TEST_F(SetupTest, LineDevicesAreReadFromTheirKey) {
-  EXPECT_TRUE(LineDevices().empty()) << "no key";
+  EXPECT_TRUE(LineDevices(kLineDevicesKey).empty()) << "no key";
   WriteStore(kLines);
-  EXPECT_EQ(LineDevices(), (std::vector<std::pair<std::string, std::string>>{
-                               {"Line A", "/dev/ttyUSB0"}, {"Line B", "/dev/ttyACM0"}}));
+  EXPECT_EQ(LineDevices(kLineDevicesKey),
+            (std::vector<std::pair<std::string, std::string>>{{"Line A", "/dev/ttyUSB0"},
+                                                              {"Line B", "/dev/ttyACM0"}}));
   WriteStore(Section(kLineDevicesKey, "\"Line C\"=dword:00000001\n"));
-  EXPECT_THROW(LineDevices(), ERegistryException);
+  EXPECT_THROW(LineDevices(kLineDevicesKey), ERegistryException);
 }
 
 // Adapters by their stable names (a link just unplugged is left out), then the
@@ -209,14 +210,14 @@ TEST_F(SetupTest, MachineModemDevicesAreAdaptersByIdThenSerialPorts) {
 TEST_F(SetupTest, WithoutNamedLineDevicesTheSelectionOffersTheMachinesDevices) {
   WriteStore("");
   const auto machine = MachineModemDevices("/dev/serial/by-id", MachineSerialDevices());
-  EXPECT_EQ(LineDeviceChoices(), machine);
+  EXPECT_EQ(LineDeviceChoices(kLineDevicesKey), machine);
   WriteStore(kLines);
-  auto with_lines = LineDevices();
+  auto with_lines = LineDevices(kLineDevicesKey);
   for (const auto& device : machine) {
     if (device.second != "/dev/ttyUSB0" && device.second != "/dev/ttyACM0")
       with_lines.push_back(device);
   }
-  EXPECT_EQ(LineDeviceChoices(), with_lines) << "named ones first, none twice";
+  EXPECT_EQ(LineDeviceChoices(kLineDevicesKey), with_lines) << "named ones first, none twice";
 
   WriteStore("");
   std::vector<std::pair<std::string, std::string>> rows;

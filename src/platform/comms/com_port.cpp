@@ -82,7 +82,6 @@ void TApdComPort::SetDevice(std::unique_ptr<TComPortDevice> device) {
 }
 
 void TApdComPort::Wire() {
-  device_->InSize = InSize();
   device_->OnDataArrived = [this] { Notify(DataListeners); };
   device_->OnClosedByError = [this] { Notify(ClosedListeners); };
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The serial port component: 9600 8N1, no flow control, input and output buffers
-// of InSize/OutSize bytes. "COM" + ComNumber resolves through the serial-port map.
+// The serial port component: 9600 8N1, no flow control, an input buffer of
+// TComPortDevice::InSize bytes. "COM" + ComNumber resolves through the serial-port map.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,7 +18,7 @@ class EBadId : public Exception {
   using Exception::Exception;
 };
 
-enum TTapiMode { tmOff, tmOn, tmAuto };
+enum TTapiMode { tmOff, tmOn };
 
 // What the component drives: a real device (QSerialPort) or, in tests, an
 // in-memory line. Open raises EAlreadyOpen, EBadId or Exception.
@@ -40,7 +40,8 @@ class TComPortDevice {
   // device calls them from the event loop, never from inside one of its own calls).
   std::function<void()> OnDataArrived;
   std::function<void()> OnClosedByError;
-  int InSize = 1024;
+  // The component's input buffer: InUsed never counts more, the rest waits in the kernel.
+  static constexpr int InSize = 1024;
 };
 
 class TApdComPort {
@@ -62,8 +63,6 @@ class TApdComPort {
   std::string DevicePath() const;
 
   int Baud() const { return 9600; }
-  int InSize() const { return 1024; }
-  int OutSize() const { return 1024; }
 
   int GetInBuffUsed();
   int GetOutBuffUsed();

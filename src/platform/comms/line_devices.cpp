@@ -7,11 +7,11 @@
 #include "platform/os/registry.h"
 #include "platform/os/serial_map.h"
 
-std::vector<std::pair<std::string, std::string>> LineDevices() {
+std::vector<std::pair<std::string, std::string>> LineDevices(const std::string& key) {
   std::vector<std::pair<std::string, std::string>> devices;
   TRegistry reg;
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
-  if (!reg.OpenKeyReadOnly(kLineDevicesKey)) return devices;
+  if (!reg.OpenKeyReadOnly(key)) return devices;
   for (const std::string& name : reg.GetValueNames()) {
     devices.emplace_back(name, reg.ReadString(name));
   }
@@ -42,8 +42,8 @@ std::vector<std::pair<std::string, std::string>> MachineModemDevices(
   return adapters;
 }
 
-std::vector<std::pair<std::string, std::string>> LineDeviceChoices() {
-  std::vector<std::pair<std::string, std::string>> choices = LineDevices();
+std::vector<std::pair<std::string, std::string>> LineDeviceChoices(const std::string& key) {
+  std::vector<std::pair<std::string, std::string>> choices = LineDevices(key);
   const size_t named = choices.size();
   for (auto& device : MachineModemDevices("/dev/serial/by-id", MachineSerialDevices())) {
     const auto end = choices.begin() + static_cast<std::ptrdiff_t>(named);

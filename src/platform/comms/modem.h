@@ -61,7 +61,6 @@ class TApdModem {
   // link) and raises OnModemIsConnected before OnModemResponse.
   void StartWatching();
   void StopWatching();
-  bool Watching() const { return watching_; }
 
   // The response a line gives, or -1 when it is none (an echoed command, noise).
   int Classify(const std::string& line) const;

@@ -132,14 +132,6 @@ TPhonebookRefusal TApdPhonebook::CheckAdd(const std::string& name, const std::st
   return Check(stored, name, number, nullptr);
 }
 
-TPhonebookRefusal TApdPhonebook::CheckChange(const std::string& oldName, const std::string& newName,
-                                             const std::string& number) {
-  const std::vector<Stored> stored = Read();
-  const Stored* old = FindStored(stored, oldName);
-  if (!old) return TPhonebookRefusal::NoSuchEntry;
-  return Check(stored, newName, number, old);
-}
-
 std::string TApdPhonebook::RefusalText(TPhonebookRefusal reason, const std::string& name) const {
   const std::string n = Trim(name);
   switch (reason) {

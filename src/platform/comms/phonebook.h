@@ -99,12 +99,9 @@ class TApdPhonebook {
   // The _Entries count in use.
   int Count();
 
-  // The refusal of an addition, or of changing oldName into newName / number;
-  // TPhonebookRefusal::None when it would be accepted. Blanks around names and
-  // numbers are dropped first. RefusalText gives the sentence for a refusal.
+  // The refusal of an addition; TPhonebookRefusal::None when it would be accepted. Blanks around
+  // names and numbers are dropped first. RefusalText gives the sentence for a refusal.
   TPhonebookRefusal CheckAdd(const std::string& name, const std::string& number);
-  TPhonebookRefusal CheckChange(const std::string& oldName, const std::string& newName,
-                                const std::string& number);
   std::string RefusalText(TPhonebookRefusal reason, const std::string& name) const;
 
   // Adds an entry: its "Index" key (appended), its section and _Entries + 1.

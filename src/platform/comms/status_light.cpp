@@ -37,14 +37,10 @@ void TApdStatusLight::SetLit(bool lit) {
   w->update();
 }
 
-TColor TApdStatusLight::LitColor() const { return widget_->lit_color; }
-
 void TApdStatusLight::SetLitColor(TColor color) {
   widget_->lit_color = color;
   widget_->update();
 }
-
-TColor TApdStatusLight::NotLitColor() const { return widget_->not_lit_color; }
 
 void TApdStatusLight::SetNotLitColor(TColor color) {
   widget_->not_lit_color = color;

@@ -13,8 +13,6 @@ class TApdStatusLight : public ControlOf<LightWidget> {
   bool Lit() const;
   // An unchanged state repaints nothing.
   void SetLit(bool lit);
-  TColor LitColor() const;
   void SetLitColor(TColor color);
-  TColor NotLitColor() const;
   void SetNotLitColor(TColor color);
 };

@@ -11,14 +11,14 @@
 
 namespace {
 
-std::string LineDevicePath(const std::string& name) {
+std::string LineDevicePath(const std::string& key, const std::string& name) {
   if (name.empty()) throw Exception("No TAPI line device is selected (Setup, Modem)");
-  for (const auto& [device, path] : LineDevices()) {
+  for (const auto& [device, path] : LineDevices(key)) {
     if (device == name && !path.empty()) return path;
   }
   if (name[0] == '/') return name;  // a machine device chosen without a store entry
-  throw Exception("The TAPI line device \"" + name + "\" is not configured (registry key " +
-                  std::string(kLineDevicesKey) + ")");
+  throw Exception("The TAPI line device \"" + name + "\" is not configured (registry key " + key +
+                  ")");
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ void TApdTapiDevice::Dial(const std::string& number) {
   CheckDialableNumber(number);  // before the call is touched
   if (call_ != TCall::Idle) EndCall();
   if (!ComPort) throw Exception("The TAPI device has no serial port");
-  const std::string path = LineDevicePath(SelectedDevice);
+  const std::string path = LineDevicePath(LineDevicesKey, SelectedDevice);
   modem_.ComPort = ComPort;
   if (watched_ != ComPort) {
     watched_ = ComPort;

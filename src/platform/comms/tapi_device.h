@@ -1,7 +1,7 @@
 #pragma once
 // The TAPI line device: line devices are named AT-command modems, each a serial
-// device, configured in the registry store. Dial places the call asynchronously
-// and reports through the events.
+// device, configured in the registry store key LineDevicesKey (see line_devices.h). Dial places the
+// call asynchronously and reports through the events.
 #include <string>
 
 #include "platform/comms/modem.h"
@@ -27,9 +27,10 @@ class TApdTapiDevice {
   bool ShowPorts = false;
   bool EnableVoice = false;
   std::string SelectedDevice;
-  int InitWait = 3;         // seconds for the modem's answer to its init, then it dials anyway
-  int DialWait = 60;        // seconds for a dial's result, then the attempt counts as failed
-  int CarrierPollMs = 500;  // how often a connected call's carrier is checked
+  std::string LineDevicesKey;  // the owner's key, under HKEY_LOCAL_MACHINE
+  int InitWait = 3;            // seconds for the modem's answer to its init, then it dials anyway
+  int DialWait = 60;           // seconds for a dial's result, then the attempt counts as failed
+  int CarrierPollMs = 500;     // how often a connected call's carrier is checked
 
   // The modal list of the machine's line devices: confirming sets SelectedDevice,
   // cancelling changes nothing. Returns true when confirmed.

@@ -27,7 +27,7 @@ TLineDeviceForm::TLineDeviceForm(const std::vector<std::pair<std::string, std::s
 bool TApdTapiDevice::SelectDevice() {
   std::vector<std::pair<std::string, std::string>> devices;
   try {
-    devices = LineDeviceChoices();
+    devices = LineDeviceChoices(LineDevicesKey);
   } catch (const Exception& e) {
     Application->ShowException(e.Message());
     return false;

@@ -3,16 +3,11 @@
 // close), and the whole-file helpers that the stores of the os layer share.
 #include <string>
 
-// FileOpen modes. The low two bits choose the access; the share bits are accepted
-// and ignored (Linux has no share modes).
+// FileOpen modes: the low two bits choose the access; other bits are ignored (Linux
+// has no share modes).
 constexpr int fmOpenRead = 0x0000;
 constexpr int fmOpenWrite = 0x0001;
 constexpr int fmOpenReadWrite = 0x0002;
-constexpr int fmShareCompat = 0x0000;
-constexpr int fmShareExclusive = 0x0010;
-constexpr int fmShareDenyWrite = 0x0020;
-constexpr int fmShareDenyRead = 0x0030;
-constexpr int fmShareDenyNone = 0x0040;
 
 // Opens an existing file (a Windows text such as "C:\Q-Tor\VLTMGR.CIM" or a native
 // path, mapped by NativePath). Returns a handle, or -1 when the file does not exist,

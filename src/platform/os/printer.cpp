@@ -59,16 +59,6 @@ TCanvas& TPrinter::Canvas() {
   return *impl_->canvas;
 }
 
-int TPrinter::PageWidth() const { return impl_->printer.width(); }
-int TPrinter::PageHeight() const { return impl_->printer.height(); }
-int TPrinter::Resolution() const { return impl_->printer.resolution(); }
-
-std::string TPrinter::PrinterName() const { return impl_->printer.printerName().toStdString(); }
-
-std::string TPrinter::OutputFileName() const {
-  return impl_->printer.outputFileName().toStdString();
-}
-
 void TPrinter::SetOutputFileName(const std::string& path) {
   QPrinter& p = impl_->printer;
   p.setOutputFileName(QString::fromStdString(path));

@@ -25,15 +25,8 @@ class TPrinter {
   // The page being printed, in device pixels from its top left corner, with the
   // page's default font. Only between BeginDoc and EndDoc.
   TCanvas& Canvas();
-  // The printable page in device pixels, and the device's pixels per inch.
-  int PageWidth() const;
-  int PageHeight() const;
-  int Resolution() const;
-  // The chosen printer's name (empty while printing to a file).
-  std::string PrinterName() const;
   // Empty: the chosen printer. A path: a PDF file there instead, which needs no
   // printer. The print dialog may change it, as the operator chooses.
-  std::string OutputFileName() const;
   void SetOutputFileName(const std::string& path);
 
   // Platform-internal: the QPrinter.

@@ -255,8 +255,6 @@ TIniFile::TIniFile(const std::string& fileName)
 
 TIniFile::~TIniFile() = default;
 
-void TIniFile::Reload() { Load(); }
-
 void TIniFile::Load() {
   std::string bytes;
   const bool found = ReadWholeFile(native_name_, bytes);

@@ -45,11 +45,8 @@ class TIniFile {
   TIniFile& operator=(const TIniFile&) = delete;
 
   const std::string& FileName() const { return file_name_; }
-  const std::string& NativeFileName() const { return native_name_; }
   // The file exists: it did when loaded, or a write created it since.
   bool FileFound() const { return found_; }
-  // Reads the file again (as the constructor).
-  void Reload();
 
   bool SectionExists(const std::string& section) const;
   bool ValueExists(const std::string& section, const std::string& key) const;

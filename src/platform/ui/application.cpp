@@ -47,8 +47,6 @@ void TApplication::Initialize(int& argc, char** argv) {
 
 void TApplication::Finalize() { native_app.reset(); }
 
-bool TApplication::Initialized() const { return QApplication::instance() != nullptr; }
-
 void TApplication::Run() {
   if (terminated_) return;  // a termination already requested ends the loop at once
   QApplication::exec();

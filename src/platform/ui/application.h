@@ -22,7 +22,6 @@ class TApplication {
   ~TApplication();
   // Creates the native application; argv[0] gives the title (the executable's name).
   void Initialize(int& argc, char** argv);
-  bool Initialized() const;
   // Destroys the native application; call before main returns.
   void Finalize();
   void Run();

@@ -17,7 +17,6 @@ class TBitBtn : public ControlOf<QPushButton> {
           const std::string& caption, TBitBtnKind kind = bkCustom);
   std::string Caption() const;
   void SetCaption(const std::string& caption);
-  TBitBtnKind Kind() const { return kind_; }
   int ModalResult() const { return modal_result_; }
   void SetModalResult(int result) { modal_result_ = result; }
   void SetDefault(bool is_default);  // Enter presses it

@@ -57,15 +57,11 @@ int TControl::Height() const {
   auto* w = native_;
   return w->isWindow() ? w->height() + FormFrame(w).height() : w->height();
 }
-void TControl::SetBounds(int left, int top, int width, int height) {
-  native_->setGeometry(left, top, width, height);
-}
 bool TControl::Visible() const { return native_->isVisible(); }
 void TControl::SetVisible(bool visible) { native_->setVisible(visible); }
 bool TControl::Enabled() const { return native_->isEnabled(); }
 void TControl::SetEnabled(bool enabled) { native_->setEnabled(enabled); }
 void TControl::SetFocus() { native_->setFocus(Qt::OtherFocusReason); }
-bool TControl::Focused() const { return native_->hasFocus(); }
 
 void TControl::SetFont(const TFont& font) {
   auto* w = native_;

@@ -27,13 +27,11 @@ class TControl {
   int Top() const;
   int Width() const;
   int Height() const;
-  void SetBounds(int left, int top, int width, int height);
   bool Visible() const;
   void SetVisible(bool visible);
   bool Enabled() const;
   void SetEnabled(bool enabled);
   void SetFocus();
-  bool Focused() const;
   // "MS Sans Serif" is drawn narrower than the font that stands in for it, so that
   // texts keep the widths the layouts were drawn for. On a form that is not scaled
   // (TForm::SetScaled) the size is fixed in pixels as at 96 dpi.
@@ -48,12 +46,9 @@ class TControl {
   // area is resized, spanning its full width (top, bottom) or height (right) and
   // keeping its own other size.
   void SetAlign(TAlign align);
-  TAlign Align() const { return align_; }
   void SetHint(const std::string& hint, bool show = true);
   std::string Hint() const;
   void SetTabOrder(int order);
-  int TabOrder() const { return tab_order_; }
-  TControl* Parent() const { return parent_; }
   // What assistive tools announce for a control that shows no text of its own (the
   // mnemonic marker is dropped). Captioned controls are named by their caption, and
   // edits, memos and lists by the label beside them when their form is shown.

@@ -53,7 +53,6 @@ class TForm : public TControl {
   TNotifyEvent OnShow;
   TNotifyEvent OnHide;
   TNotifyEvent OnClose;
-  TNotifyEvent OnActivate;
 
   // Enter presses the default button, Escape the cancel button.
   TBitBtn* DefaultButton = nullptr;

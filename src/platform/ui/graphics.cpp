@@ -75,6 +75,3 @@ void TImage::Update() {
   picture_->painter.reset();
   widget_->setPixmap(picture_->pixmap);
 }
-
-int TImage::PictureWidth() const { return picture_->pixmap.width(); }
-int TImage::PictureHeight() const { return picture_->pixmap.height(); }

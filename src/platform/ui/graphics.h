@@ -30,8 +30,6 @@ class TImage : public ControlOf<QLabel> {
   // A fresh picture of the given size; draw into it, then Update().
   TCanvas& NewPicture(int width, int height);
   void Update();
-  int PictureWidth() const;
-  int PictureHeight() const;
 
  private:
   struct Picture;

@@ -17,7 +17,6 @@ class PainterCanvas : public TCanvas {
   void TextOut(int x, int y, const std::string& text) override;
   int TextHeight(const std::string& text) override;
   int TextWidth(const std::string& text) override;
-  QPainter* Painter() { return p_; }
 
  private:
   QPainter* p_;

@@ -225,10 +225,6 @@ void TStringGrid::Rebuild() {
   widget_->SyncStrips();
 }
 
-void TStringGrid::SetColCount(int count) {
-  cols_ = std::max(count, 1);
-  Rebuild();
-}
 void TStringGrid::SetRowCount(int count) {
   rows_ = std::max(count, 1);
   Rebuild();

@@ -17,7 +17,6 @@ class TStringGrid : public ControlOf<GridTable> {
               int col_count, int row_count, int fixed_cols = 1, int fixed_rows = 1);
   int ColCount() const { return cols_; }
   int RowCount() const { return rows_; }
-  void SetColCount(int count);
   void SetRowCount(int count);
   std::string Cells(int col, int row) const;
   // Setting a cell to the text it holds changes nothing on screen.

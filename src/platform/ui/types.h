@@ -39,7 +39,6 @@ constexpr int MB_OKCANCEL = 0x1;
 constexpr int MB_YESNO = 0x4;
 constexpr int MB_YESNOCANCEL = 0x3;
 constexpr int MB_ICONSTOP = 0x10;
-constexpr int MB_ICONERROR = 0x10;
 constexpr int MB_ICONQUESTION = 0x20;
 constexpr int MB_ICONWARNING = 0x30;
 constexpr int MB_ICONINFORMATION = 0x40;
