@@ -36,7 +36,9 @@ std::string StatusOfRoom1() { return ManagerForm->StringGrid1.Cells(2, 1); }
 
 TEST(ManagerPty, ASessionStartedThroughTheDialogRunsAndClosingTheWindowEndsTheLink) {
   EnsureWindows();
-  SimProgram sim;
+  // The simulator's minute lasts five seconds: long enough for the poll to show each
+  // phase, short enough not to set the suite's time.
+  SimProgram sim({"--minute-ms", "5000"});
   ASSERT_FALSE(sim.Path().empty()) << "velto-sim did not start";
   {
     // A start delay of one minute; the values after it keep their defaults
@@ -61,16 +63,22 @@ TEST(ManagerPty, ASessionStartedThroughTheDialogRunsAndClosingTheWindowEndsTheLi
   EXPECT_EQ(ManagerForm->StringGrid1.Cells(3, 9), "  ----");
 
   Application->ModalScript = [](TForm&) {
-    StartSessionForm->Edit2.SetText("1");
+    StartSessionForm->Edit2.SetText("10");
     StartSessionForm->BitBtn1.Click();
     return mrNone;
   };
   ManagerForm->StringGrid1.Select(1, 1);
   Application->ModalScript = nullptr;
-  EXPECT_EQ(ManagerForm->ListBox1.Line(0), "Start Session in Room 1 for 1 minutes ");
+  EXPECT_EQ(ManagerForm->ListBox1.Line(0), "Start Session in Room 1 for 10 minutes ");
   ASSERT_TRUE(WaitUntil([] { return StatusOfRoom1() == "Delay"; }, 15));
-  EXPECT_EQ(TimerForm->CommandSlots[1].Code, 0);  // sent and answered
-  ASSERT_TRUE(WaitUntil([] { return StatusOfRoom1() == "ON"; }, 75));
+  // Sent and answered; the operands stay as they went out: room, minutes, start
+  // mode, the delay's minute count.
+  const TCommandSlot& sent = TimerForm->CommandSlots[1];
+  EXPECT_EQ(sent.Code, 0);
+  EXPECT_EQ(std::vector<int>({sent.Op1, sent.Op2, sent.Op3, sent.Op4, sent.Op5}),
+            std::vector<int>({1, 10, smLampsOn, 1, 0}));
+  // The session (fifty seconds here) outlasts the wait: the test ends at its start.
+  ASSERT_TRUE(WaitUntil([] { return StatusOfRoom1() == "ON"; }, 15));
   Screenshot(*ManagerForm, "manager_form_session");
 
   ManagerForm->Close();

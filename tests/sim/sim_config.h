@@ -66,6 +66,9 @@ struct SessionTiming {
   int fan_seconds = 120;         // cool-down after the session
   int dirty_seconds = 120;       // dirty room after the cool-down, then ready
   int button_wait_seconds = 10;  // start mode 2 waits in Pause this long; -1 = until PressButton
+  // How long a minute of the delay and of the session lasts: shorter lets a session
+  // be watched through without waiting out real minutes.
+  int minute_ms = 60000;
 };
 
 struct ManagerConfig {

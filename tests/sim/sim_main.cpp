@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/pty_link.h"
 #include "sim/sim_options.h"
 #include "sim/simulator.h"
 
@@ -69,12 +70,11 @@ int main(int argc, char** argv) {
   }
   MakeRaw(hold);
   fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-  if (!options.link.empty()) {
-    unlink(options.link.c_str());
-    if (symlink(name, options.link.c_str()) != 0) {
-      std::perror("velto-sim: symlink");
-      return 1;
-    }
+  if (!options.link.empty() && !sim::MakePtyLink(options.link, name, &error)) {
+    std::fprintf(stderr, "velto-sim: will not start: %s\n", error.c_str());
+    close(hold);
+    close(master);
+    return 1;
   }
 
   struct sigaction action {};
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
     if (unsent.size() > 65536) unsent.clear();
   }
 
-  if (!options.link.empty()) unlink(options.link.c_str());
+  if (!options.link.empty()) sim::RemovePtyLink(options.link, name);
   close(hold);
   close(master);
   return 0;

@@ -205,6 +205,8 @@ bool ParseOptions(const std::vector<std::string>& args, ProgramOptions* options,
       ok = int_option(&config.session.dirty_seconds, 0, 86400);
     } else if (name == "--button-wait-seconds") {
       ok = int_option(&config.session.button_wait_seconds, -1, 86400);
+    } else if (name == "--minute-ms") {
+      ok = int_option(&config.session.minute_ms, 1, 3600000);
     } else if (name == "--busy-polls") {
       ok = int_option(&config.manager.gather_busy_polls, -1, 1000000);
     } else if (name == "--restart-ms") {
@@ -244,7 +246,7 @@ bool ParseOptions(const std::vector<std::string>& args, ProgramOptions* options,
     } else if (name == "--flood-bytes") {
       ok = int_option(&faults.flood_bytes, 0, 1000000);
     } else if (name == "--link") {
-      if (!take(&options->link)) return bad("missing");
+      if (!take(&options->link) || options->link.empty()) return bad("missing");
     } else if (name == "--verbose" || name == "-v") {
       options->verbose = true;
     } else {
@@ -282,6 +284,8 @@ Behaviour:
   --fan-seconds N           cool-down after a session (default 120)
   --dirty-seconds N         dirty room after the cool-down (default 120)
   --button-wait-seconds N   start mode 2 waits in Pause (default 10; -1 forever)
+  --minute-ms N             length of a minute of the delay and the session (default
+                            60000); the times reported are the real seconds left
   --busy-polls N            ready polls answered busy per bed parameter gather (default 2)
   --restart-ms N            silence after a program start (default 15000)
   --scan-ms N               status 99 after a rescan (default 3000)
@@ -313,7 +317,10 @@ Faults (COUNT = how many replies, default every one):
   --fault unplugged         nothing answers
 
 Other:
-  --link PATH               also make PATH a symbolic link to the pseudo-terminal
+  --link PATH               also make PATH a symbolic link to the pseudo-terminal; only
+                            a link to a pseudo-terminal there is replaced (anything else:
+                            velto-sim will not start), and PATH is removed at exit while
+                            it still points at this simulator's terminal
   --verbose                 log every frame and action on stderr
   --help                    this text
 )";

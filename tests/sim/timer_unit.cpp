@@ -18,13 +18,14 @@ void TimerUnit::Start(Nanos now, uint8_t minutes, uint8_t start_mode, uint8_t de
   options_ = options;
   minutes_ = minutes;
   ++sessions_;
-  if (delay > 0) phases_.push_back({kStDelay, delay * 60 * kNsPerSecond});
+  const Nanos minute = Nanos{timing.minute_ms} * kNsPerMs;
+  if (delay > 0) phases_.push_back({kStDelay, delay * minute});
   if (start_mode == 2) {
     phases_.push_back({kStPause, timing.button_wait_seconds < 0
                                      ? Nanos{-1}
                                      : timing.button_wait_seconds * kNsPerSecond});
   }
-  phases_.push_back({kStOn, minutes * 60 * kNsPerSecond});
+  phases_.push_back({kStOn, minutes * minute});
   if (timing.fan_seconds > 0) phases_.push_back({kStFan, timing.fan_seconds * kNsPerSecond});
   if (timing.dirty_seconds > 0) {
     phases_.push_back({kStDirty, timing.dirty_seconds * kNsPerSecond});

@@ -71,6 +71,27 @@ TEST(SimManager, SessionRunsThroughDelayOnFanAndDirty) {
   EXPECT_EQ(seconds(), 0);
 }
 
+// A shorter minute shortens the delay and the session, and only them.
+TEST(SimManager, AShorterMinuteShortensTheDelayAndTheSession) {
+  sim::SimConfig config;
+  config.session.minute_ms = 2000;
+  config.session.fan_seconds = 30;
+  sim::Simulator s(config);
+  Exchange(s, Command(cmdStartSession, 3, 10, 1, 2, 0), 0);
+  auto status = [&] { return ReadTable(s, addrStatus).Data(2); };
+  auto seconds = [&] { return ReadTable(s, addrTime).Word(4); };
+  EXPECT_EQ(status(), sim::kStDelay);
+  EXPECT_EQ(seconds(), 4) << "two minutes of two seconds";
+  s.Advance(3'999);
+  EXPECT_EQ(status(), sim::kStDelay);
+  s.Advance(1);
+  EXPECT_EQ(status(), sim::kStOn);
+  EXPECT_EQ(seconds(), 20);
+  s.Advance(20'000);
+  EXPECT_EQ(status(), sim::kStFan);
+  EXPECT_EQ(seconds(), 30) << "the cool-down keeps its seconds";
+}
+
 TEST(SimManager, ZeroMinutesCancelsAndWaitButtonPauses) {
   sim::Simulator s;
   Exchange(s, Command(cmdStartSessionOptions, 4, 15, 2 | optHasMinutes | optRed, 0, 0), 0);

@@ -33,6 +33,9 @@ TEST(SimOptions, RoomSetVersionsModeAndFaults) {
   EXPECT_TRUE(o.paced_input);
   EXPECT_EQ(o.config.modem.dial_result, sim::DialResult::Busy);
   EXPECT_EQ(o.config.manager.boot_guard_code, 0x11223344u);
+  ASSERT_TRUE(Parse({"--minute-ms", "5000", "--link", "/tmp/velto-com1"}, &o, &error)) << error;
+  EXPECT_EQ(o.config.session.minute_ms, 5000);
+  EXPECT_EQ(o.link, "/tmp/velto-com1");
 }
 
 TEST(SimOptions, BadOptionsAreReported) {
@@ -42,6 +45,8 @@ TEST(SimOptions, BadOptionsAreReported) {
                                         {"--fault", "sparks"},
                                         {"--firmware"},
                                         {"--busy-polls", "x"},
+                                        {"--minute-ms", "0"},
+                                        {"--link="},
                                         {"--what"}}) {
     sim::ProgramOptions o;
     std::string error;
@@ -54,7 +59,7 @@ TEST(SimOptions, HelpListsTheOptions) {
   const std::string usage = sim::UsageText();
   for (const char* option :
        {"--mode", "--modem", "--bed", "--firmware", "--fault", "--instant", "--paced-input",
-        "--busy-polls", "--restart-ms", "--dial-result", "--help"}) {
+        "--busy-polls", "--restart-ms", "--dial-result", "--minute-ms", "--link", "--help"}) {
     EXPECT_NE(usage.find(option), std::string::npos) << option;
   }
 }
