@@ -1,6 +1,7 @@
 // Manager firmware download: choosing and opening the image (130), the new
 // generations' program frames (131 to 136) and the old generation's boot loader
 // (140 to 145). Each block of the image is read once, as the transfer goes.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -18,6 +19,12 @@ constexpr int32_t OldGenerationBelow = 200;
 constexpr int32_t RestartWaitTicks = 300;
 constexpr int32_t BootJumpFrom = 0x400;  // the old boot loader's first kilobyte ends here
 constexpr int32_t BootJumpTo = 0x6000;
+// Where a block's address wraps: the program frame carries its low 16 bits, the boot
+// loader's write-block frame all 32.
+constexpr int64_t ProgramAddressWrap = int64_t{1} << 16;
+constexpr int64_t BootAddressWrap = int64_t{1} << 32;
+
+bool OldGeneration(int32_t version) { return version < OldGenerationBelow; }
 
 struct TImageRow {
   int32_t first_block;
@@ -32,11 +39,32 @@ TImageRow ImageRow(int32_t version) {
   if (version >= 800 && version <= 899)
     return {0x1200, SetupForm->RadioGroup4.ItemIndex() == 0 ? "\\DUVEK.BIN" : "\\OXU.BIN"};
   if (version >= 900 && version <= 998) return {0x1200, "\\DUVEK1.BIN"};
-  if (version < OldGenerationBelow) return {0x0000, "\\MGRZ7.BIN"};
+  if (OldGeneration(version)) return {0x0000, "\\MGRZ7.BIN"};
   return {0, nullptr};
 }
 
 uint8_t* DataArea(TTimerForm& f) { return f.IoBuffer + kFrameDataOffset; }
+
+// The Manager address that block `index` of the image (0 = the first) is sent to.
+int64_t BlockAddress(int32_t version, int32_t first_block, int64_t index) {
+  const int64_t offset = index * kFrameDataLength;
+  if (!OldGeneration(version)) return first_block + offset;
+  return offset < BootJumpFrom ? offset : BootJumpTo + (offset - BootJumpFrom);
+}
+
+// Every block of an image of `size` bytes, the closing short (or empty) one included,
+// lies below the address wrap; a larger image would overwrite its own first blocks.
+bool FitsBelowAddressWrap(int32_t version, int32_t first_block, int64_t size) {
+  const int64_t wrap = OldGeneration(version) ? BootAddressWrap : ProgramAddressWrap;
+  return BlockAddress(version, first_block, size / kFrameDataLength) + kFrameDataLength <= wrap;
+}
+
+// The address after an acknowledged block. The boot loader's addresses reach past
+// the sign bit of DownloadAddress, so the sum is taken unsigned.
+void AdvanceAddress(TTimerForm& f) {
+  f.DownloadAddress = static_cast<int32_t>(static_cast<uint32_t>(f.DownloadAddress) +
+                                           static_cast<uint32_t>(kFrameDataLength));
+}
 
 void CloseImage(TTimerForm& f) {
   if (f.ImageOpen) FileClose(f.ImageFile);
@@ -46,16 +74,22 @@ void CloseImage(TTimerForm& f) {
 // The next block from the image after an acknowledgement, else the same block again.
 // A short read leaves the rest of the data area as it was. A read error ends the
 // download here: the Manager is not started on a part of its program, and the engine
-// goes idle on the open link, where the menu command can try again.
+// goes idle on the open link, where the menu command can try again. A read that does
+// not give what the image had left when it was opened is an error too: the file was
+// cut short (or grew) under the transfer, so what was sent is not that image.
 bool PrepareBlock(TTimerForm& f) {
+  bool image_changed = false;
   if (f.SentBlockAcknowledged) {
     f.BlockBytes = FileRead(f.ImageFile, DataArea(f), kFrameDataLength);
     std::memcpy(f.SentBlock, DataArea(f), kFrameDataLength);
+    const int64_t left = f.ImageSize - f.ImageBytesRead;
+    image_changed = f.BlockBytes >= 0 && f.BlockBytes != std::min<int64_t>(left, kFrameDataLength);
+    if (f.BlockBytes > 0) f.ImageBytesRead += f.BlockBytes;
   } else {
     std::memcpy(DataArea(f), f.SentBlock, kFrameDataLength);
   }
   f.SentBlockAcknowledged = false;
-  if (f.BlockBytes < 0) {
+  if (f.BlockBytes < 0 || image_changed) {
     CloseImage(f);
     f.Log(Format("File: %s Read Error", f.ImagePath));
     f.Action("Download Failed");
@@ -108,8 +142,11 @@ void EsDownloadStep(TTimerForm& f) {
   }
   f.Log(Format("Opening File: %s", path.c_str()));
   f.ImageFile = FileOpen(f.ImagePath, fmOpenRead);  // an empty name does not open
-  // An empty image would start the Manager on no program at all: refused as unopened.
-  if (f.ImageFile >= 0 && FileSize(f.ImageFile) <= 0) {
+  // An empty image would start the Manager on no program at all, one too large for
+  // the addresses would overwrite its own start: both refused as unopened.
+  const int64_t size = f.ImageFile >= 0 ? FileSize(f.ImageFile) : -1;
+  if (f.ImageFile >= 0 &&
+      (size <= 0 || !FitsBelowAddressWrap(f.FirmwareVersion, row.first_block, size))) {
     FileClose(f.ImageFile);
     f.ImageFile = -1;
   }
@@ -119,6 +156,8 @@ void EsDownloadStep(TTimerForm& f) {
     return;
   }
   f.ImageOpen = true;
+  f.ImageSize = size;
+  f.ImageBytesRead = 0;
   f.SentBlockAcknowledged = true;  // the first block is read, not repeated
   f.Log(Format("File: %s Open", path.c_str()));
   f.EngineState = 131;
@@ -127,7 +166,7 @@ void EsDownloadStep(TTimerForm& f) {
 void EsStopManager(TTimerForm& f) {
   f.Log("Stopping Manager");
   f.EngineState = 132;
-  if (f.FirmwareVersion < OldGenerationBelow) {
+  if (OldGeneration(f.FirmwareVersion)) {
     f.EngineState = 140;
     f.SendBootEnter();
     return;
@@ -155,7 +194,7 @@ void EsWaitProgramBlock(TTimerForm& f) {
     f.EngineState = 133;
     return;
   }
-  f.DownloadAddress += kFrameDataLength;
+  AdvanceAddress(f);
   BlockAcknowledged(f, 133, 135);
 }
 
@@ -194,7 +233,7 @@ void EsWaitBootBlock(TTimerForm& f) {
     if (f.EngineState != esLinkLost) f.EngineState = 141;
     return;
   }
-  f.DownloadAddress += kFrameDataLength;
+  AdvanceAddress(f);
   if (f.DownloadAddress == BootJumpFrom) f.DownloadAddress = BootJumpTo;
   BlockAcknowledged(f, 141, 143);
 }

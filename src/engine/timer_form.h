@@ -129,6 +129,10 @@ struct TEngineData {
   bool SentBlockAcknowledged = false;  // the block sent before was acknowledged (or none was)
   bool ImageOpen = false;  // ImageFile is a handle the download opened and has not closed
   uint8_t SentBlock[kFrameDataLength] = {};
+  // The image's size when it was opened, and how much of it the blocks have read: a
+  // file that changes under the transfer is caught by its reads.
+  int64_t ImageSize = 0;
+  int64_t ImageBytesRead = 0;
 };
 
 class TTimerForm : public TForm, public TEngineData {

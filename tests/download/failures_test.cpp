@@ -12,7 +12,7 @@ namespace {
 using Failures = DownloadTest;
 
 // What stands in the folder under the image's name.
-enum class Image { None, Other, Empty, Fifo, Device };
+enum class Image { None, Other, Empty, Fifo, Device, Sized };
 
 struct MissingCase {
   const char* name;
@@ -21,6 +21,7 @@ struct MissingCase {
   Image image;             // Other: OXUMGR.BIN of 300 bytes; else under the logged name
   std::string logged;      // the path in both lines
   std::string image_path;  // ImagePath afterwards
+  int64_t size = 0;        // Image::Sized: a sparse file of this size
 };
 void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.name; }
 
@@ -51,8 +52,13 @@ TEST_P(ImageNotOpened, LogsTheErrorAndGoesIdleOnTheOpenLink) {
       std::filesystem::create_symlink("/dev/zero", native);
       written_.push_back(native);
       break;
+    case Image::Sized:
+      WriteImage(c.logged.substr(c.logged.rfind('\\')), 0);
+      ASSERT_EQ(::truncate(native.c_str(), c.size), 0);
+      break;
   }
   std::snprintf(TimerForm->ImagePath, sizeof TimerForm->ImagePath, "C:\\Q-Tor\\VLTMGR.CIM");
+  line_->ClearWritten();
   BeginDownload(c.firmware);
   TimerForm->Timer1.SetEnabled(true);
   Tick();
@@ -66,6 +72,7 @@ TEST_P(ImageNotOpened, LogsTheErrorAndGoesIdleOnTheOpenLink) {
   EXPECT_TRUE(TimerForm->Timer1.Enabled());
   EXPECT_TRUE(TimerForm->ApdComPort1.Open());
   EXPECT_TRUE(frames_.empty());
+  EXPECT_TRUE(line_->Written.empty());
 
   TimerForm->CloseRequest = 1;
   Tick();
@@ -75,6 +82,9 @@ TEST_P(ImageNotOpened, LogsTheErrorAndGoesIdleOnTheOpenLink) {
 
 const std::string kLongFolder = std::string(kWorkFolder) + "\\" + std::string(50, 'x');
 const std::string kDuvek = "C:\\Q-Tor\\DUVEK.BIN";
+const std::string kVltmgr = "C:\\Q-Tor\\VLTMGR.CIM";
+const std::string kOxumgr = "C:\\Q-Tor\\OXUMGR.BIN";
+const std::string kMgrz7 = "C:\\Q-Tor\\MGRZ7.BIN";
 
 INSTANTIATE_TEST_SUITE_P(
     Images, ImageNotOpened,
@@ -88,7 +98,19 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingCase{"NoImageForVersion999", 999, kWorkFolder, Image::None, "", ""},
                       // Never cut to fit ImagePath (a cut name could open another file).
                       MissingCase{"FolderTooLongForImagePath", 650, kLongFolder, Image::Other,
-                                  kLongFolder + "\\OXUMGR.BIN", ""}),
+                                  kLongFolder + "\\OXUMGR.BIN", ""},
+                      // Blocks from 0x1200, 0x4000 and 0x8000 wrap at 0x10000; the boot
+                      // loader's at 2^32, its first kilobyte below 0x6000.
+                      MissingCase{"OneBlockTooManyForTheAddresses", 850, kWorkFolder, Image::Sized,
+                                  kDuvek, kDuvek, 0xEDFF + 256},
+                      MissingCase{"OneBlockTooManyFromAddress4000", 650, kWorkFolder, Image::Sized,
+                                  kOxumgr, kOxumgr, 0xBFFF + 256},
+                      MissingCase{"EmptyClosingBlockWouldWrap", 500, kWorkFolder, Image::Sized,
+                                  kVltmgr, kVltmgr, 0x8000},
+                      MissingCase{"BootImageOneBlockTooManyForTheAddresses", 150, kWorkFolder,
+                                  Image::Sized, kMgrz7, kMgrz7, 0xFFFFA3FFLL + 256},
+                      MissingCase{"BootImageEmptyClosingBlockWouldWrap", 150, kWorkFolder,
+                                  Image::Sized, kMgrz7, kMgrz7, 0xFFFFA400LL}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Failures, MenuCommandAfterAnImageErrorDownloadsOnceTheFileIsThere) {
@@ -106,32 +128,63 @@ TEST_F(Failures, MenuCommandAfterAnImageErrorDownloadsOnceTheFileIsThere) {
   EXPECT_EQ(TimerForm->EngineState, esManagerStart);
 }
 
+// How the image fails under the transfer, before the block `at` is read.
+enum class Fault {
+  Unreadable,  // reads fail (EBADF)
+  CutBehind,   // cut below what was read already: the next read gives 0 bytes
+  CutAhead,    // cut ahead of the reads: a short block before the image's end
+  Grown,       // bytes added after the image's end: the closing block reads them
+};
+
 struct ReadErrorCase {
   const char* name;
   int32_t firmware;
   const char* file;
-  int32_t second_block;
+  Fault fault;
+  int at;           // the block (0 = the first) that the fault comes before
+  int blocks_sent;  // block frames on the line before the download ends
 };
 void PrintTo(const ReadErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class ImageReadError : public DownloadTest, public ::testing::WithParamInterface<ReadErrorCase> {};
 
-// The image fails to read after the first block: the download ends there, the
-// Manager is not started, and nothing says the program was loaded.
+// The address of block `index` of an image.
+int32_t BlockAt(int32_t firmware, int index) {
+  if (firmware >= 200) return 0x1200 + index * 256;
+  return index < 4 ? index * 256 : 0x6000 + (index - 4) * 256;
+}
+
+// An image that cannot be read, or changes under the transfer (as copying a new
+// image over it does), ends the download where the read finds it: the Manager is
+// not started on a part of its program, and nothing says the program was loaded.
 TEST_P(ImageReadError, EndsTheDownloadWithoutStartingTheManager) {
   const ReadErrorCase& c = GetParam();
+  constexpr size_t kSize = 33536;  // 131 full blocks and an empty closing one
   sim::Simulator& sim = ConnectManager(static_cast<uint16_t>(c.firmware));
-  WriteImage(c.file, 600);
+  WriteImage(c.file, kSize);
+  const std::string path = NativePath(std::string(kWorkFolder) + c.file);
   BeginDownload(c.firmware);
-  const int write_only = ::open(NativePath(std::string(kWorkFolder) + c.file).c_str(), O_WRONLY);
+  const int write_only = ::open(path.c_str(), O_WRONLY | O_APPEND);
   ASSERT_GE(write_only, 0);
   int image = -1;
   ASSERT_TRUE(RunDownload([&] {
     const int32_t state = TimerForm->EngineState;
-    if (image < 0 && (state == 133 || state == 141) &&
-        TimerForm->DownloadAddress == c.second_block) {
-      image = TimerForm->ImageFile;
-      ASSERT_EQ(::dup2(write_only, image), image);  // reads now fail (EBADF)
+    if (image >= 0 || (state != 133 && state != 141) ||
+        TimerForm->DownloadAddress != BlockAt(c.firmware, c.at)) {
+      return;
+    }
+    image = TimerForm->ImageFile;
+    switch (c.fault) {
+      case Fault::Unreadable:
+        ASSERT_EQ(::dup2(write_only, image), image);
+        break;
+      case Fault::CutBehind:
+      case Fault::CutAhead:
+        ASSERT_EQ(::truncate(path.c_str(), 5000), 0);
+        break;
+      case Fault::Grown:
+        ASSERT_EQ(::write(write_only, "0123456789", 10), 10);
+        break;
     }
   }));
   ::close(write_only);
@@ -142,7 +195,12 @@ TEST_P(ImageReadError, EndsTheDownloadWithoutStartingTheManager) {
   EXPECT_EQ(LogCount("Program Downloaded OK"), 0);
   EXPECT_EQ(LogCount("Starting Manager") + LogCount("Starting Z7"), 0);
   EXPECT_EQ(StatusForm->Label3.Caption(), "Download Failed");
-  for (const std::string& frame : frames_) EXPECT_EQ(frame.find("start"), std::string::npos);
+  int blocks = 0;
+  for (const std::string& frame : frames_) {
+    EXPECT_EQ(frame.find("start"), std::string::npos);
+    blocks += frame.rfind("block", 0) == 0 || frame.rfind("boot ", 0) == 0;
+  }
+  EXPECT_EQ(blocks, c.blocks_sent);
   EXPECT_FALSE(ManagerRestart->IsVisible());
   EXPECT_EQ(fcntl(image, F_GETFD), -1) << "the image is closed";
   EXPECT_EQ(sim.Manager().Downloads(), 0);
@@ -151,8 +209,19 @@ TEST_P(ImageReadError, EndsTheDownloadWithoutStartingTheManager) {
 
 INSTANTIATE_TEST_SUITE_P(
     Generations, ImageReadError,
-    ::testing::Values(ReadErrorCase{"NewGeneration", 850, "\\DUVEK.BIN", 0x1300},
-                      ReadErrorCase{"OldGeneration", 150, "\\MGRZ7.BIN", 0x100}),
+    ::testing::Values(
+        ReadErrorCase{"NewGenerationUnreadable", 850, "\\DUVEK.BIN", Fault::Unreadable, 1, 1},
+        ReadErrorCase{"NewGenerationCutBehindTheReads", 850, "\\DUVEK.BIN", Fault::CutBehind, 27,
+                      27},
+        ReadErrorCase{"NewGenerationCutAheadOfTheReads", 850, "\\DUVEK.BIN", Fault::CutAhead, 10,
+                      19},
+        ReadErrorCase{"NewGenerationGrownAtItsEnd", 850, "\\DUVEK.BIN", Fault::Grown, 131, 131},
+        ReadErrorCase{"OldGenerationUnreadable", 150, "\\MGRZ7.BIN", Fault::Unreadable, 1, 1},
+        ReadErrorCase{"OldGenerationCutBehindTheReads", 150, "\\MGRZ7.BIN", Fault::CutBehind, 25,
+                      25},
+        ReadErrorCase{"OldGenerationCutAheadOfTheReads", 150, "\\MGRZ7.BIN", Fault::CutAhead, 10,
+                      19},
+        ReadErrorCase{"OldGenerationGrownAtItsEnd", 150, "\\MGRZ7.BIN", Fault::Grown, 131, 131}),
     [](const auto& info) { return std::string(info.param.name); });
 
 enum class Hit { Refuse, RefuseFlooded, Lose, Answer };

@@ -164,22 +164,46 @@ INSTANTIATE_TEST_SUITE_P(
                                0x1500}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The frame carries the address's low 16 bits, the log the whole value.
-TEST_F(NewGeneration, AnImageBeyondTheSixteenBitAddressWrapsOnTheWire) {
-  sim::Simulator& sim = ConnectManager(500);
-  const std::vector<uint8_t> file = WriteImage("\\VLTMGR.CIM", 0x8000 + 100);
-  BeginDownload(500);
+struct LargestCase {
+  const char* name;
+  int32_t firmware;
+  const char* file;
+  int32_t first_block;
+};
+void PrintTo(const LargestCase& c, std::ostream* os) { *os << c.name; }
+
+class LargestImage : public DownloadTest, public ::testing::WithParamInterface<LargestCase> {};
+
+// The largest image whose blocks stay below the 16-bit address wrap: its closing
+// short block goes to FF00, and the Manager holds the whole file, no block twice.
+TEST_P(LargestImage, IsDeliveredWholeUpToTheAddressWrap) {
+  const LargestCase& c = GetParam();
+  const size_t size = 0x10000 - c.first_block - 1;
+  sim::Simulator& sim = ConnectManager(static_cast<uint16_t>(c.firmware));
+  const std::vector<uint8_t> file = WriteImage(c.file, size);
+  BeginDownload(c.firmware);
   ASSERT_TRUE(RunDownload());
 
+  EXPECT_EQ(TimerForm->EngineState, esManagerStart);
+  EXPECT_EQ(Log(), (std::vector<std::string>{"Program Downloaded OK"}));
   const std::vector<std::string> sending = SendingLines();
-  ASSERT_EQ(sending.size(), 129u);
-  EXPECT_EQ(sending[127], "Sending 256 bytes to FF00");
-  EXPECT_EQ(sending[128], "Sending 100 bytes to 10000");
-  ASSERT_GE(frames_.size(), 2u);
-  EXPECT_EQ(frames_[frames_.size() - 2], "block 0000");
-  const auto& wrapped = sim.Manager().Blocks().at(0x0000);
-  EXPECT_TRUE(std::equal(file.end() - 100, file.end(), wrapped.begin()));
+  ASSERT_EQ(sending.size(), size / 256 + 1);
+  EXPECT_EQ(sending.back(), "Sending 255 bytes to FF00");
+  const auto& blocks = sim.Manager().Blocks();
+  ASSERT_EQ(blocks.size(), sending.size());
+  EXPECT_EQ(blocks.begin()->first, static_cast<uint32_t>(c.first_block));
+  EXPECT_EQ(blocks.rbegin()->first, 0xFF00u);
+  const std::vector<uint8_t> image = sim.Manager().Image();
+  ASSERT_GE(image.size(), size);
+  EXPECT_TRUE(std::equal(file.begin(), file.end(), image.begin())) << "byte for byte";
+  EXPECT_EQ(sim.Manager().Downloads(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(FirstBlocks, LargestImage,
+                         ::testing::Values(LargestCase{"From8000", 500, "\\VLTMGR.CIM", 0x8000},
+                                           LargestCase{"From4000", 650, "\\OXUMGR.BIN", 0x4000},
+                                           LargestCase{"From1200", 850, "\\DUVEK.BIN", 0x1200}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // After "No program loaded in Manager" the engine is idle with the link open and the
 // timer off: the menu command starts the download at once.
