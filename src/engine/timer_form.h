@@ -66,7 +66,9 @@ constexpr int32_t drStop = 0;
 constexpr int ReplyTimeoutTicks = 100;  // a wait that has taken more ticks than this fails
 constexpr int RetryLimit = 8;           // a failure count above this ends the link
 
-// The engine's data, in declaration order: one block, so that it is set as a whole.
+// The engine's data, in declaration order. It lives for the run; a connection's first
+// steps set again only what a connection must not inherit. One block, so that a test can
+// start from a fresh program's data.
 struct TEngineData {
   int32_t SendingSlot = 0;
   int32_t RetryCount = 0;
