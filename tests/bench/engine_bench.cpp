@@ -17,6 +17,7 @@
 #include "startup/setup_form.h"
 #include "support/app_env.h"
 #include "support/memory_port.h"
+#include "support/window_guard.h"
 #include "windows/manager_form.h"
 #include "windows/parameter_form.h"
 #include "windows/status_form.h"
@@ -211,14 +212,17 @@ BENCHMARK(BM_RegistryStoreFile)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  UseTestFolders();
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   Application->Initialize(argc, argv);
+  InstallWindowGuard(AbortOnUnansweredWindow);
   EnsureWindows();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   TimerForm->ApdComPort1.SetOpen(false);
   Application->Finalize();
+  RemoveTestFolders();
   return 0;
 }

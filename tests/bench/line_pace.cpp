@@ -25,6 +25,7 @@
 #include "startup/setup_form.h"
 #include "support/app_env.h"
 #include "support/sim_program.h"
+#include "support/window_guard.h"
 #include "windows/manager_form.h"
 #include "windows/manager_restart.h"
 
@@ -244,6 +245,7 @@ int ArgValue(int argc, char** argv, const char* name, int fallback) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  UseTestFolders();
   g_run.cycles = std::max(1, ArgValue(argc, argv, "--cycles", 20));
   const int imageBytes = std::max(0, ArgValue(argc, argv, "--image-kb", 32)) * 1024;
 
@@ -251,10 +253,12 @@ int main(int argc, char** argv) {
   SimProgram sim({"--paced-input", "--bed", "1-64:10:12:20"});
   if (sim.Path().empty()) {
     std::fprintf(stderr, "velto-linepace: %s did not start\n", VELTO_SIM_PROGRAM);
+    RemoveTestFolders();
     return 1;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   Application->Initialize(argc, argv);
+  InstallWindowGuard(AbortOnUnansweredWindow);
   EnsureWindows();
 
   // The image that a firmware 8.50 Manager takes, in the working folder of the
@@ -313,5 +317,6 @@ int main(int argc, char** argv) {
   }
   for (const std::string& box : boxes) std::fprintf(stderr, "message box: %s\n", box.c_str());
   Application->Finalize();
+  RemoveTestFolders();
   return result;
 }

@@ -6,16 +6,20 @@
 #include "platform/ui/application.h"
 #include "startup/program.h"
 #include "support/app_env.h"
+#include "support/window_guard.h"
 
 void StartWindows(int* argc, char*** argv) {
+  UseTestFolders();
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   Application->Initialize(*argc, *argv);
+  InstallWindowGuard(AbortOnUnansweredWindow);
   EnsureWindows();
   // libFuzzer ends the process with exit(): the windows and the application go
   // first, as at the end of the program.
   std::atexit([] {
     DestroyWindows();
     Application->Finalize();
+    RemoveTestFolders();
   });
 }
 
