@@ -3,8 +3,10 @@
 # for FUZZ_SECONDS (default 60), FUZZ_JOBS at a time (default: the number of CPUs),
 # on its corpus build-fuzz/corpus/<target> (with the seeds of tests/fuzz/seeds).
 # Every target runs its time, whatever another finds; the table at the end gives
-# each one's executions, coverage and result, and the exit status is non-zero when
-# any target found something (a crash, a leak, a timeout) or did not run.
+# each one's executions, coverage, the deep states its corpus reaches (the corpus
+# replayed once with VELTO_FUZZ_REACHED set, each harness naming what it reached)
+# and result, and the exit status is non-zero when any target found something (a
+# crash, a leak, a timeout) or did not run.
 #   scripts/fuzz.sh                 every target
 #   scripts/fuzz.sh wav_fuzz ...    the named ones
 # Not part of the main test run.
@@ -24,18 +26,36 @@ else
     -printf '%f\n' | sort)
 fi
 
+# The longest input each target takes: enough for what it must reach (several image
+# blocks of either generation, a session of some hundred ticks), no more, so that
+# the fuzzer spends its time on inputs of that size.
+declare -A max_len=(
+  [engine_stream_fuzz]=6000 [image_fuzz]=70000 [line_devices_fuzz]=4096
+  [modem_fuzz]=2048 [paths_fuzz]=1024 [phonebook_fuzz]=8192 [profile_fuzz]=8192
+  [registry_store_fuzz]=8192 [reply_fuzz]=600 [serial_lock_fuzz]=256 [serial_map_fuzz]=4096
+  [wav_fuzz]=4096
+)
+
 export QT_QPA_PLATFORM=offscreen
 # Leaks of the system libraries below the windows (font caches) are not ours.
 export LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 run_target() {
-  local target=$1 seeds="tests/fuzz/seeds/$1"
-  mkdir -p "$build/corpus/$target" "$build/artifacts/$target"
-  local dirs=("$build/corpus/$target")
+  local target=$1 seeds="tests/fuzz/seeds/$1" made="$build/seeds/$1"
+  mkdir -p "$build/corpus/$target" "$build/artifacts/$target" "$made"
+  # The seeds the harness makes itself (long sessions, large images) go to "$made".
+  local dirs=("$build/corpus/$target" "$made")
   [ -d "$seeds" ] && dirs+=("$seeds")
+  export VELTO_FUZZ_SEEDS="$made"
   local rc=0
   "./$build/tests/fuzz/$target" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 \
-    -artifact_prefix="$build/artifacts/$target/" "${dirs[@]}" >"$build/logs/$target.log" 2>&1 || rc=$?
+    -max_len="${max_len[$target]:-4096}" -artifact_prefix="$build/artifacts/$target/" "${dirs[@]}" \
+    >"$build/logs/$target.log" 2>&1 || rc=$?
   echo "$rc" >"$build/logs/$target.rc"
+  # What the corpus reaches, found by running it once more with the harness's notes on.
+  if [ "$rc" -eq 0 ]; then
+    VELTO_FUZZ_REACHED=1 "./$build/tests/fuzz/$target" -runs=0 -max_len="${max_len[$target]:-4096}" \
+      "${dirs[@]}" >"$build/logs/$target.replay.log" 2>&1 || true
+  fi
 }
 
 rm -rf "$build/logs"
@@ -82,5 +102,11 @@ for target in "${targets[@]}"; do
   unit=$(grep -m1 -o 'Test unit written to [^ ]*' "$log" | cut -d' ' -f5 || true)
   printf '%-22s %12s %9s %9s %9s  %s\n' "$target" "${runs:--}" "${counters:--}" "${cov:--}" \
     "${ft:--}" "$result${unit:+ ($unit)}"
+done
+echo
+echo "Deep states each corpus reaches:"
+for target in "${targets[@]}"; do
+  reached=$(sed -n 's/^velto-fuzz reached: //p' "$build/logs/$target.replay.log" 2>/dev/null | tail -n1)
+  printf '%-22s %s\n' "$target" "${reached:--}"
 done
 exit "$status"

@@ -3,23 +3,115 @@
 // what becomes of the bytes due (as they are, cut and held over to a later tick,
 // dropped, with bytes changed, followed or replaced by the input's own bytes). The
 // engine runs a Manager or a direct-mode session from its start, with requests
-// (commands, parameter reads, the end of the link) raised along the way; it must
-// never fault nor reach a state without a step, whatever arrives.
+// (commands, parameter reads, a firmware download, the end of the link) raised
+// along the way; it must never fault nor reach a state without a step, whatever
+// arrives. The deep states a run reaches are named for the corpus replay.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/step_table.h"
 #include "fuzz_check.h"
 #include "fuzz_env.h"
+#include "fuzz_reach.h"
+#include "fuzz_seeds.h"
 #include "manager_mode/manager_env.h"
+#include "platform/os/paths.h"
 #include "sim/simulator.h"
 #include "support/memory_port.h"
 
+namespace {
+
+constexpr const char* kFolder = "C:\\Q-Tor";
+
+// What a tick shows of the engine's deep states: its state's range, and the log's
+// newest line when it is new.
+void NoteTick(const TTimerForm& f, std::string& newest) {
+  const int32_t s = f.EngineState;
+  if (s == esManagerPoll) Reached("manager-poll");
+  if (s == 121) Reached("command-answer-wait");
+  if (s == 151) Reached("manager-params");
+  if (s >= 199 && s <= 207) Reached("bed-params");
+  if (s >= 220 && s <= 228) Reached("param-change");
+  if (s >= 130 && s <= 136) Reached("download-new-generation");
+  if (s == 136) Reached("restart-wait");
+  if (s >= 140 && s <= 145) Reached("download-old-generation");
+  if (s >= 300 && s <= 310) Reached("direct-poll");
+  if (s >= 400 && s <= 405) Reached("intercom");
+  if (s == esLinkLost)
+    Reached(f.RetryCount > RetryLimit ? "link-end-after-nine-failures" : "link-lost");
+  if (ManagerForm->ListBox1.Count() == 0) return;
+  const std::string line = ManagerForm->ListBox1.Line(0);
+  if (line == newest) return;
+  newest = line;
+  if (line.rfind("Comms Retry", 0) == 0) {
+    Reached(line.find("timeout") != std::string::npos ? "reply-timeout" : "reply-refused");
+  }
+  if (line == "Program Downloaded OK") Reached("download-done");
+}
+
+// Sessions of some hundred ticks: a tick's byte 0x00 lets the replies come as they
+// are, 0x03 loses them, 0x20 / 0x30 / 0x60 / 0x70 raise the Manager parameters, the
+// bed parameters, the end of the link, a download.
+std::vector<uint8_t> Session(bool direct, uint8_t firmware, std::vector<uint8_t> ticks) {
+  SeedInput seed;
+  seed.Number(direct).Number(firmware).Number(0);
+  for (uint8_t t : ticks) seed.Number(t);
+  return seed.Data();
+}
+
+std::vector<uint8_t> Ticks(std::initializer_list<std::pair<size_t, uint8_t>> runs) {
+  std::vector<uint8_t> ticks;
+  for (const auto& [count, op] : runs) ticks.insert(ticks.end(), count, op);
+  return ticks;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   StartWindows(argc, argv);
+  // Firmware 8.50 is index 0 of the harness's table, 1.50 (the boot loader) index 5.
+  WriteSeeds({
+      {"manager-download", Session(false, 0, Ticks({{150, 0x00}, {1, 0x70}, {1200, 0x00}}))},
+      {"old-manager-download", Session(false, 5, Ticks({{150, 0x00}, {1, 0x70}, {1200, 0x00}}))},
+      {"manager-line-goes-silent", Session(false, 0, Ticks({{80, 0x00}, {1000, 0x03}}))},
+      // A session start for room 1 in slot 1 (slot, then Code 30 and its operands).
+      {"manager-requests", Session(false, 0,
+                                   Ticks({{150, 0x00},
+                                          {1, 0x10},
+                                          {1, 1},
+                                          {1, 30},
+                                          {1, 1},
+                                          {1, 10},
+                                          {1, 1},
+                                          {1, 1},
+                                          {1, 0},
+                                          {60, 0x00},
+                                          {1, 0x20},
+                                          {100, 0x00},
+                                          {1, 0x30},
+                                          {400, 0x00},
+                                          {1, 0x40},
+                                          {200, 0x00},
+                                          {1, 0x60},
+                                          {50, 0x00}}))},
+      {"direct-session",
+       Session(true, 0, Ticks({{60, 0x00}, {1, 0x50}, {1, 10}, {1, 0}, {400, 0x00}}))},
+  });
+  // An image of three blocks for every firmware, so that a download can run.
+  if (!ForceDirectories(kFolder)) std::abort();
+  std::vector<uint8_t> image(700);
+  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7);
+  for (const char* name : {"\\VLTMGR.CIM", "\\OXUMGR.BIN", "\\MGRKXS1.BIN", "\\DUVEK.BIN",
+                           "\\OXU.BIN", "\\DUVEK1.BIN", "\\MGRZ7.BIN"}) {
+    WriteFuzzFile(NativePath(std::string(kFolder) + name), image.data(), image.size());
+  }
   return 0;
 }
 
@@ -27,6 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   ResetEngine();
   TTimerForm& f = *TimerForm;
+  std::snprintf(SetupForm->Path, sizeof SetupForm->Path, "%s", kFolder);
+  SetupForm->ComNum = 1;  // a link started again (after the old generation's download) is COM1
   f.ApdComPort1.SetComNumber(1);
   // The in-memory line needs no device path; the serial-port map has a fuzzer of its own.
   f.ApdComPort1.SetDeviceOverride("/dev/fuzz-line");
@@ -41,9 +135,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (in.ConsumeBool()) config.SetWireTiming(sim::WireTiming::Baud9600);
   sim::Simulator device(config);
   line->OnWrite = [&device](const std::vector<uint8_t>& bytes) { device.Receive(bytes); };
+  SetupForm->Method = direct ? amDirect : amManager;
   f.EngineState = direct ? esDirectStart : esManagerStart;
 
   std::vector<uint8_t> held;  // a cut reply's rest, for a later tick
+  std::string newest;
   for (int tick = 0; tick < 2000 && in.remaining_bytes() > 0; ++tick) {
     const uint8_t op = in.ConsumeIntegral<uint8_t>();
     // Now and then a request, raised as the windows raise it: the flag, with values
@@ -71,11 +167,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case 6:
         f.CloseRequest = 1;
         break;
+      case 7:
+        f.DownloadRequest = 1;
+        break;
       default:
         break;
     }
     f.Timer1Timer();
     Check(f.EngineState == esIdle || FindEngineStep(f.EngineState));  // no state without a step
+    NoteTick(f, newest);
     device.Advance(100);
     std::vector<uint8_t> due = held;
     held.clear();

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <utility>
-#include <vector>
 
 #include "platform/comms/com_port.h"
 #include "platform/comms/phonebook.h"
@@ -87,24 +86,21 @@ void TApdModem::StopWatching() {
   line_.clear();
 }
 
+// Takes the bytes one at a time, so that what follows the connect line stays in the
+// port for the link.
 void TApdModem::DataArrived() {
-  while (watching_ && ComPort && ComPort->Open()) {
-    const int waiting = ComPort->GetInBuffUsed();
-    if (waiting <= 0) return;
-    std::vector<uint8_t> bytes(static_cast<size_t>(waiting));
-    const int got = ComPort->GetBlock(bytes.data(), waiting);
-    if (got <= 0) return;
-    for (int i = 0; i < got && watching_; ++i) {
-      const char c = static_cast<char>(bytes[static_cast<size_t>(i)]);
-      if (c == '\r' || c == '\n') {
-        if (!line_.empty()) {
-          const std::string line = line_;
-          line_.clear();
-          HandleLine(line);
-        }
-      } else if (line_.size() < 256) {
-        line_.push_back(c);
+  uint8_t byte = 0;
+  while (watching_ && ComPort && ComPort->Open() && ComPort->GetInBuffUsed() > 0 &&
+         ComPort->GetBlock(&byte, 1) == 1) {
+    const char c = static_cast<char>(byte);
+    if (c == '\r' || c == '\n') {
+      if (!line_.empty()) {
+        const std::string line = line_;
+        line_.clear();
+        HandleLine(line);
       }
+    } else if (line_.size() < 256) {
+      line_.push_back(c);
     }
   }
 }

@@ -25,6 +25,28 @@
 #include <string>
 
 #include "platform/comms/com_port.h"
+#include "platform/comms/serial_lock.h"
+
+long LockFilePid(const char* bytes, size_t count) {
+  if (count == 0) return 0;
+  char text[32] = {};
+  std::memcpy(text, bytes, std::min(count, sizeof text - 1));
+  // The process id comes first, in text (or as a binary int from old programs).
+  long pid = std::strtol(text, nullptr, 10);
+  if (pid <= 0 && count >= sizeof(int)) {
+    int binary = 0;
+    std::memcpy(&binary, text, sizeof binary);
+    pid = binary;
+  }
+  // A number past the process ids would name another process once cut to one.
+  return pid > 0 && pid <= INT_MAX ? pid : 0;
+}
+
+bool LockFileBytesHeld(const char* bytes, size_t count) {
+  if (count == 0) return true;  // being written, or empty: taken all the same
+  const long pid = LockFilePid(bytes, count);
+  return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
 
 namespace {
 
@@ -71,18 +93,10 @@ bool LockFileHeld(const std::string& system_path) {
     const std::string lock = std::string(folder) + "/LCK.." + name;
     const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) continue;
-    char text[32] = {};
-    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    char text[31];
+    const ssize_t n = ::read(fd, text, sizeof text);
     ::close(fd);
-    if (n <= 0) return true;  // being written, or empty: taken all the same
-    // The process id comes first, in text (or as a binary int from old programs).
-    long pid = std::strtol(text, nullptr, 10);
-    if (pid <= 0 && n >= static_cast<ssize_t>(sizeof(int))) {
-      int binary = 0;
-      std::memcpy(&binary, text, sizeof binary);
-      pid = binary;
-    }
-    if (pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) return true;
+    if (LockFileBytesHeld(text, n > 0 ? static_cast<size_t>(n) : 0)) return true;
   }
   return false;
 }

@@ -108,11 +108,18 @@ std::string NativePath(const std::string& path) {
     result = DriveFolderOf(path);
     start = 1;
   }
+  // On a drive, "." and ".." are resolved in the text, as Windows does: ".." at the
+  // drive's root stays there, so a drive path never leaves its drive folder.
+  const bool on_drive = start > 0 && path[0] != '/';
   std::vector<std::string> components;
   std::string current;
   for (size_t i = start; i <= path.size(); ++i) {
     if (i == path.size() || path[i] == '\\' || path[i] == '/') {
-      if (!current.empty()) components.push_back(current);
+      if (on_drive && current == "..") {
+        if (!components.empty()) components.pop_back();
+      } else if (!current.empty() && !(on_drive && current == ".")) {
+        components.push_back(current);
+      }
       current.clear();
     } else {
       current += path[i];

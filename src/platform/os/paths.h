@@ -6,7 +6,8 @@
 //   <drives> is $VELTO_DRIVES when set, else $XDG_DATA_HOME/velto2000/drives
 //   (default ~/.local/share/velto2000/drives); "C:\Q-Tor" -> <drives>/c/Q-Tor;
 //   a path that starts with one backslash is on drive C;
-// - backslashes (and slashes) separate the components;
+// - backslashes (and slashes) separate the components; on a drive "." and ".." are
+//   resolved in the text, ".." at the drive's root staying there;
 // - each component that exists is matched without regard to case, as Windows does
 //   (an exact spelling is preferred; among several other spellings the first in
 //   byte order); a component that does not exist keeps its given spelling;
