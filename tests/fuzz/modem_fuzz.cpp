@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Expected e = Model(modem, sent);
   Check(heard == e.responses);
   if (e.after_connect != std::string::npos) {
-    Check(connected_first && !modem.Watching());
+    Check(connected_first);
     const size_t rest = sent.size() - e.after_connect;
     Check((port.GetInBuffUsed() > 0) == (rest > 0));
     std::vector<uint8_t> got(rest);
@@ -113,8 +113,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(have == rest && std::equal(got.begin(), got.end(),
                                      sent.begin() + static_cast<std::ptrdiff_t>(e.after_connect)));
     Reached(rest > 0 ? "connect-then-link-bytes" : "connect");
+    line->Deliver(std::vector<uint8_t>{'O', 'K', '\r'});  // the line is the link's now
+    Check(heard.size() == e.responses.size());
   } else {
-    Check(modem.Watching() && port.GetInBuffUsed() == 0);
+    Check(port.GetInBuffUsed() == 0);
   }
   for (int r : heard) Reached("response-" + std::to_string(r));
   port.SetOpen(false);
