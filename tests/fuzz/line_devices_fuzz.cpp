@@ -19,6 +19,10 @@
 #include "platform/os/registry_store.h"
 #include "platform/text/exceptions.h"
 
+namespace {
+constexpr const char* kKey = "SOFTWARE\\KTL\\Velto2000\\LineDevices";
+}  // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static const std::string store = ScratchPath("velto-line-devices-fuzz") + ".reg";
   setenv("VELTO_REGISTRY", store.c_str(), 1);
@@ -29,7 +33,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   TRegistryStore store;
-  TRegKey& key = store.CreateKey(HKEY_LOCAL_MACHINE, kLineDevicesKey);
+  TRegKey& key = store.CreateKey(HKEY_LOCAL_MACHINE, kKey);
   const int count = in.ConsumeIntegralInRange(0, 12);
   for (int i = 0; i < count; ++i) {
     std::string name = in.ConsumeRandomLengthString(24);
@@ -55,13 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto first_other = std::find_if(key.Values.begin(), key.Values.end(),
                                         [](const TRegValue& v) { return !v.IsString(); });
   try {
-    const auto devices = LineDevices();
+    const auto devices = LineDevices(kKey);
     Check(first_other == key.Values.end());
     Check(devices.size() == key.Values.size());
     for (size_t i = 0; i < devices.size(); ++i) {
       Check(devices[i].first == key.Values[i].Name && devices[i].second == key.Values[i].Text);
     }
-    const auto choices = LineDeviceChoices();
+    const auto choices = LineDeviceChoices(kKey);
     Check(choices.size() >= devices.size() &&
           std::equal(devices.begin(), devices.end(), choices.begin()));
     for (size_t i = devices.size(); i < choices.size(); ++i) {
