@@ -15,6 +15,7 @@
 #include "fuzz_check.h"
 #include "fuzz_reach.h"
 #include "fuzz_scratch.h"
+#include "fuzz_seeds.h"
 #include "platform/comms/line_devices.h"
 #include "platform/os/registry_store.h"
 #include "platform/text/exceptions.h"
@@ -27,6 +28,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static const std::string store = ScratchPath("velto-line-devices-fuzz") + ".reg";
   setenv("VELTO_REGISTRY", store.c_str(), 1);
   std::atexit([] { std::remove(store.c_str()); });
+  // Two modems: the count and the value types from the input's end, the texts from its
+  // front (each ended by a backslash and one other character).
+  SeedInput two;
+  two.Number(2).Number(2).Number(2);
+  const std::string texts = "Office modem\\a/dev/ttyUSB1\\aLab\\a/dev/ttyS4\\a";
+  two.Bytes(std::vector<uint8_t>(texts.begin(), texts.end()));
+  WriteSeeds({{"two-modems", two.Data()}});
   return 0;
 }
 
