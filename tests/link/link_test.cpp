@@ -406,37 +406,39 @@ TEST_F(LinkTest, TapiLineDeviceNotConfiguredIsAClearError) {
   EXPECT_FALSE(f->ApdTapiStatus1.IsVisible());
 }
 
-// A number that carries anything but dialling characters is never given to the
-// modem: the picker refuses it (the engine goes idle as after a cancel), and the dial
-// components refuse it too when handed one directly. Nothing reaches the line.
-TEST_F(LinkTest, ANumberCarryingAModemCommandIsNeverDialled) {
-  const std::string injected = "1~~~^MAT&F&W^M";
-  for (const bool tapi : {false, true}) {
-    SCOPED_TRACE(tapi ? "TAPI" : "AUX modem");
-    SetupForm->ComNum = tapi ? cnModem : 3;
-    SetupForm->NonTapi = tapi ? 0 : 1;
+// A number that carries anything but dialling characters, or no digit, is never
+// given to the modem: the picker refuses it (the engine goes idle as after a cancel),
+// and the dial components refuse it too when handed one directly. Nothing reaches
+// the line.
+TEST_F(LinkTest, ANumberThatIsNotDialableNeverReachesTheLine) {
+  for (const std::string bad : {"1~~~^MAT&F&W^M", "--()--"}) {
+    for (const bool tapi : {false, true}) {
+      SCOPED_TRACE(bad + (tapi ? " TAPI" : " AUX modem"));
+      SetupForm->ComNum = tapi ? cnModem : 3;
+      SetupForm->NonTapi = tapi ? 0 : 1;
+      f->ApdComPort1.SetOpen(false);
+      Application->Boxes.clear();
+      number = bad;
+      StartEngine();
+      Tick(2);
+      EXPECT_EQ(f->EngineState, esIdle);
+      ASSERT_EQ(Application->Boxes.size(), 1u);
+      EXPECT_EQ(Application->Boxes[0].Text,
+                "The number \"" + bad + "\" cannot be dialled. " + DialableNumberRule());
+      EXPECT_EQ(line->WrittenText(), "");
+    }
+
+    // Handed over by code: refused before anything is sent or the call is touched.
+    f->ApdComPort1.SetOpen(true);
+    f->ApdDialerDialog1.PhoneNumber = bad;
+    EXPECT_THROW(f->ApdDialerDialog1.Execute(), Exception);
     f->ApdComPort1.SetOpen(false);
-    Application->Boxes.clear();
-    number = injected;
-    StartEngine();
-    Tick(2);
-    EXPECT_EQ(f->EngineState, esIdle);
-    ASSERT_EQ(Application->Boxes.size(), 1u);
-    EXPECT_EQ(Application->Boxes[0].Text,
-              "The number \"" + injected + "\" cannot be dialled. " + DialableNumberRule());
+    EXPECT_THROW(f->ApdTapiDevice1.Dial(bad), Exception);
+    EXPECT_FALSE(f->ApdTapiDevice1.CallActive());
+    TModemDialer dialer(f->ApdModem1);
+    EXPECT_THROW(dialer.Start(bad), Exception);
     EXPECT_EQ(line->WrittenText(), "");
   }
-
-  // Handed over by code: refused before anything is sent or the call is touched.
-  f->ApdComPort1.SetOpen(true);
-  f->ApdDialerDialog1.PhoneNumber = injected;
-  EXPECT_THROW(f->ApdDialerDialog1.Execute(), Exception);
-  f->ApdComPort1.SetOpen(false);
-  EXPECT_THROW(f->ApdTapiDevice1.Dial(injected), Exception);
-  EXPECT_FALSE(f->ApdTapiDevice1.CallActive());
-  TModemDialer dialer(f->ApdModem1);
-  EXPECT_THROW(dialer.Start("555^M"), Exception);
-  EXPECT_EQ(line->WrittenText(), "");
 }
 
 // A machine device chosen in Setup without a store entry is dialled on as it is named.

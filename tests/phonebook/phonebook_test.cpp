@@ -83,6 +83,10 @@ TEST_F(PhonebookTest, Refusals) {
        "A name may not hold '=', '[', ']' or control characters, nor start with ';' or '#'."},
       {"name of the file's own section", "defaults", "1", TPhonebookRefusal::ReservedName,
        "'defaults' cannot be used as a name: the phone book file uses it itself."},
+      {"number without a digit", "Home", "--()--", TPhonebookRefusal::InvalidNumber,
+       DialableNumberRule()},
+      {"number of dial characters only", "Home", "*#,W", TPhonebookRefusal::InvalidNumber,
+       DialableNumberRule()},
   };
   for (const auto& c : cases) {
     std::string message;

@@ -110,36 +110,87 @@ TEST_F(PhonebookDialogTest, TheEditorRefusesWhatThePhoneBookMayNotHold) {
   }
 }
 
-// The operator types a number that carries a modem command, with real key presses
-// in the editor's window: it is refused with the rule, and the file keeps what it had.
+// The operator types a number that carries a modem command, or one without a digit,
+// with real key presses in the editor's window: it is refused with the rule, and the
+// file keeps what it had.
 TEST_F(PhonebookDialogTest, TheEditorRefusesANumberThatIsNotDialled) {
   UseFolder(temp.Path());
   WriteText(File(), kOffice);
-  std::vector<TPhonebookEntry> listed;
-  Modal = [&](TForm& form) {
-    auto& editor = dynamic_cast<TPhonebookEditorForm&>(form);
-    auto* name = editor.NameEdit.Native();
-    auto* number = editor.NumberEdit.Native();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(editor.Native()));
-    QTest::mouseClick(name, Qt::LeftButton);
-    QTest::keyClicks(name, "Modem");
-    QTest::keyClick(name, Qt::Key_Tab);
-    QTest::keyClicks(number, "1~~~^MAT&F&W^M");
-    QTest::mouseClick(editor.AddButton.Native(), Qt::LeftButton);
-    listed = editor.Shown();
-    EXPECT_EQ(editor.NumberEdit.Text(), "1~~~^MAT&F&W^M") << "what was typed stays";
-    editor.CloseButton.Click();
-    return mrNone;
-  };
-  EXPECT_TRUE(Dialog().ApdPhonebookEditor1.Execute());
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{DialableNumberRule()});
-  EXPECT_EQ(ReadText(File()), kOffice);
-  EXPECT_EQ(listed, (std::vector<TPhonebookEntry>{{"Office", "12345"}}));
+  for (const char* bad : {"1~~~^MAT&F&W^M", "--()--"}) {
+    SCOPED_TRACE(bad);
+    Application->Boxes.clear();
+    std::vector<TPhonebookEntry> listed;
+    Modal = [&](TForm& form) {
+      auto& editor = dynamic_cast<TPhonebookEditorForm&>(form);
+      auto* name = editor.NameEdit.Native();
+      auto* number = editor.NumberEdit.Native();
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(editor.Native()));
+      QTest::mouseClick(name, Qt::LeftButton);
+      QTest::keyClicks(name, "Modem");
+      QTest::keyClick(name, Qt::Key_Tab);
+      QTest::keyClicks(number, bad);
+      QTest::mouseClick(editor.AddButton.Native(), Qt::LeftButton);
+      listed = editor.Shown();
+      EXPECT_EQ(editor.NumberEdit.Text(), bad) << "what was typed stays";
+      editor.CloseButton.Click();
+      return mrNone;
+    };
+    EXPECT_TRUE(Dialog().ApdPhonebookEditor1.Execute());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{DialableNumberRule()});
+    EXPECT_EQ(ReadText(File()), kOffice);
+    EXPECT_EQ(listed, (std::vector<TPhonebookEntry>{{"Office", "12345"}}));
+  }
 
   // Every dialling character is taken.
   Application->Boxes.clear();
   RunEditor([](TPhonebookEditorForm& editor) { Add(editor, "Home", "+1 (555) 12-3,W*#P!@T"); });
   EXPECT_TRUE(Application->Boxes.empty()) << BoxTexts().front();
+}
+
+// The picker holds its number to what the editor takes: typing stops at 20
+// characters, and a stored number of 21 (all that a read gives of a longer one) is
+// refused when picked, never cut. A typed number without a digit is refused at OK.
+TEST_F(PhonebookDialogTest, ThePickerTakesOnlyANumberTheEditorWouldTake) {
+  UseFolder(temp.Path());
+  const std::string long_number = "0123456789 0123456789 0123";
+  WriteText(File(),
+            "[Index]\nFar=#\n\n[Defaults]\n_Entries=1\n\n[Far]\nNumber=" + long_number + "\n");
+  TApdPhoneNumberSelector& picker = Dialog().ApdPhoneNumberSelector1;
+  picker.SelectedNumber = "555";
+  std::string after_pick;
+  Modal = [&](TForm& form) {
+    auto& f = dynamic_cast<TPhoneNumberSelectorForm&>(form);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(f.Native()));
+    f.EntryList.Pick(0);
+    after_pick = f.NumberEdit.Text();
+    auto* edit = f.NumberEdit.Native();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClicks(edit, "1234567890123456789012345");
+    QTest::mouseClick(f.OkButton.Native(), Qt::LeftButton);
+    return mrNone;
+  };
+  EXPECT_TRUE(picker.Execute());
+  EXPECT_EQ(after_pick, "555") << "the field keeps what it had";
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The number \"" + long_number.substr(0, 21) +
+                                                 "\" cannot be dialled. " + NumberLengthRule()});
+  EXPECT_EQ(picker.SelectedNumber, "55512345678901234567");
+
+  Application->Boxes.clear();
+  Modal = [&](TForm& form) {
+    auto& f = dynamic_cast<TPhoneNumberSelectorForm&>(form);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(f.Native()));
+    auto* edit = f.NumberEdit.Native();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, "--()--");
+    QTest::mouseClick(f.OkButton.Native(), Qt::LeftButton);
+    return mrNone;
+  };
+  EXPECT_FALSE(picker.Execute());
+  EXPECT_EQ(picker.SelectedNumber, "55512345678901234567");
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The number \"--()--\" cannot be dialled. " +
+                                                 DialableNumberRule()});
 }
 
 // A stored number that the editor would refuse is refused when it is picked to dial.

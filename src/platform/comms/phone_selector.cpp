@@ -1,6 +1,7 @@
 #include "platform/comms/phone_selector.h"
 
 #include "platform/comms/phonebook.h"
+#include "platform/os/profile.h"
 #include "platform/ui/application.h"
 
 TPhoneNumberSelectorForm::TPhoneNumberSelectorForm(const std::vector<TPhonebookEntry>& entries,
@@ -18,15 +19,26 @@ TPhoneNumberSelectorForm::TPhoneNumberSelectorForm(const std::vector<TPhonebookE
   SetColor(clBtnFace);
   SetFont(TFont{});
   Label1.SetFocusControl(&NumberEdit);
+  NumberEdit.SetMaxLength(TApdPhonebook::MaxEditLength);
   OkButton.SetDefault(true);
   CancelButton1.SetCancel(true);
   EntryList.SetRows(entries_);
   EntryList.OnClick = [this] { EntryListClick(); };
 }
 
+// A stored number longer than the field holds is refused, not cut: a cut number
+// would dial someone else.
 void TPhoneNumberSelectorForm::EntryListClick() {
   const int i = EntryList.Picked();
-  if (i >= 0) NumberEdit.SetText(entries_[i].Number);
+  if (i < 0) return;
+  const std::string& number = entries_[i].Number;
+  if (Utf8Length(number) > TApdPhonebook::MaxEditLength) {
+    Application->MessageBox(
+        "The number \"" + number + "\" cannot be dialled. " + NumberLengthRule(),
+        "Select Phone Number", MB_OK | MB_ICONWARNING);
+    return;
+  }
+  NumberEdit.SetText(number);
 }
 
 // The phone book is read when the picker starts; one that cannot be read is reported

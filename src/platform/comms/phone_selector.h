@@ -29,7 +29,8 @@ class TApdPhoneNumberSelector {
  public:
   TApdPhonebook* Phonebook = nullptr;
   // True when the operator confirmed and the number, trailing blanks removed, is
-  // not empty; SelectedNumber then holds it.
+  // not empty and dialable (a box says why not); SelectedNumber then holds it. The
+  // field takes at most the editor's 20 characters.
   bool Execute();
   std::string SelectedNumber;
 };

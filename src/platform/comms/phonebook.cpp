@@ -37,12 +37,17 @@ bool HasControl(const std::string& s) {
 }  // namespace
 
 bool IsDialableNumber(const std::string& number) {
-  return number.find_first_not_of("0123456789*#+,WPTwpt!@ -()") == std::string::npos;
+  return number.find_first_of("0123456789") != std::string::npos &&
+         number.find_first_not_of("0123456789*#+,WPTwpt!@ -()") == std::string::npos;
 }
 
 std::string DialableNumberRule() {
-  return "A telephone number may hold only digits, blanks and the characters "
-         "* # + , W P T ! @ - ( ).";
+  return "A telephone number must hold a digit, and may hold only digits, blanks and the "
+         "characters * # + , W P T ! @ - ( ).";
+}
+
+std::string NumberLengthRule() {
+  return Format("A telephone number may have at most %d characters.", TApdPhonebook::MaxEditLength);
 }
 
 void CheckDialableNumber(const std::string& number) {
@@ -144,7 +149,7 @@ std::string TApdPhonebook::RefusalText(TPhonebookRefusal reason, const std::stri
     case TPhonebookRefusal::NameTooLong:
       return Format("A name may have at most %d characters.", MaxEditLength);
     case TPhonebookRefusal::NumberTooLong:
-      return Format("A telephone number may have at most %d characters.", MaxEditLength);
+      return NumberLengthRule();
     case TPhonebookRefusal::InvalidName:
       return "A name may not hold '=', '[', ']' or control characters, nor start with ';' or '#'.";
     case TPhonebookRefusal::ReservedName:

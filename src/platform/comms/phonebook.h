@@ -42,7 +42,7 @@ enum class TPhonebookRefusal {
   NumberTooLong,  // more than MaxEditLength characters
   InvalidName,    // holds '=', '[', ']' or a control character, or starts with ';' or '#'
   ReservedName,   // "Index" or "Defaults": the file's own sections
-  InvalidNumber,  // holds a character that is not dialled (IsDialableNumber)
+  InvalidNumber,  // no digit, or a character that is not dialled (IsDialableNumber)
   DuplicateName,  // another entry has that name (without regard to case)
   Full,           // MaxEntries entries in use
   NoSuchEntry,    // the entry to change or remove does not exist
@@ -59,12 +59,15 @@ class EPhonebookRefused : public Exception {
   TPhonebookRefusal reason_;
 };
 
-// A number that may be given to the modem: digits, the dial characters * # + , W P T
-// ! @ (W, P and T in either case), blanks, '-' and parentheses. Anything else could
-// end the dial command and carry a command of its own.
+// A number that may be given to the modem: at least one digit, and only digits, the
+// dial characters * # + , W P T ! @ (W, P and T in either case), blanks, '-' and
+// parentheses. Anything else could end the dial command and carry a command of its
+// own; without a digit nothing is dialled at all.
 bool IsDialableNumber(const std::string& number);
 // The sentence that says what a telephone number may hold.
 std::string DialableNumberRule();
+// The sentence that says how long a number the editor and the picker take.
+std::string NumberLengthRule();
 // Raises Exception naming the number when it is not dialable (nothing is sent).
 void CheckDialableNumber(const std::string& number);
 
