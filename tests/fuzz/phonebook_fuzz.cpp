@@ -2,7 +2,8 @@
 // as it is; one that can is read (every section's values read as text and as
 // numbers), then changed once (an addition, a change or a removal with names and
 // numbers from the input). A refused change leaves the file as it was; an accepted
-// one reads back, from the file, as the entries before it with that one change.
+// one reads back, from the file, as the entries before it with that one change, and
+// its number can be dialled.
 #include <fuzzer/FuzzedDataProvider.h>
 #include <unistd.h>
 
@@ -109,9 +110,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::string opened = FileBytes();  // a new file is created on opening
   std::vector<TPhonebookEntry> expected;
+  bool number_taken = false;  // an addition or a change went through
   try {
     if (operation == 0) {
       book.Add(name, number);
+      number_taken = true;
       expected = before;
       expected.push_back({Trim(name), Trim(number)});
       ++count;
@@ -120,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const TPhonebookEntry old = First(before, before[name.size() % before.size()].Name);
       const std::string renamed = other.empty() ? old.Name : other;
       book.Change(old.Name, renamed, number);
+      number_taken = true;
       if (Trim(renamed) == old.Name) {
         expected = before;
         for (auto& e : expected) {
@@ -149,6 +153,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const EInOutError&) {
     Check(FileBytes() == opened);
     return 0;
+  }
+
+  // Every number the book accepted can be dialled: a digit, dialling characters only,
+  // no more than the editor's field holds.
+  if (number_taken) {
+    const std::string accepted = Trim(number);
+    Check(accepted.find_first_of("0123456789") != std::string::npos);
+    Check(accepted.find_first_not_of("0123456789*#+,WPTwpt!@ -()") == std::string::npos);
+    Check(accepted.size() <= 20);
+    Check(IsDialableNumber(accepted));
   }
 
   TApdPhonebook again;
