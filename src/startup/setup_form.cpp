@@ -96,6 +96,9 @@ TSetupForm::TSetupForm()
   BitBtn2.OnClick = [this] { BitBtn2Click(); };
   BitBtn3.OnClick = [this] { BitBtn3Click(); };
   CommPort.OnEnter = [this] { CommPortEnter(); };
+  // Opening the list shows the machine's ports as they are now, also when the focus
+  // was already in it (an adapter plugged in meanwhile, a dialog shown again).
+  CommPort.OnDropDown = [this] { FillComPortList(); };
   CommPort.OnClick = [this] { CommPortClick(); };
 }
 

@@ -11,26 +11,72 @@
 #include "platform/ui/application.h"
 #include "platform/ui/qt_support.h"
 
+namespace {
+// A combo box that tells when its list is about to drop down.
+class DropDownCombo : public QComboBox {
+ public:
+  explicit DropDownCombo(QWidget* parent) : QComboBox(parent) {}
+  std::function<void()> dropping_down;
+
+ protected:
+  void showPopup() override {
+    if (dropping_down) dropping_down();
+    QComboBox::showPopup();
+  }
+};
+}  // namespace
+
 TComboBox::TComboBox(TControl* parent, const std::string& name, int left, int top, int width,
                      int height, TComboStyle style)
-    : ControlOf(parent, name, new QComboBox(ParentWidget(parent))) {
-  auto* c = widget_;
+    : ControlOf(parent, name, new DropDownCombo(ParentWidget(parent))) {
+  auto* c = static_cast<DropDownCombo*>(widget_);
   c->setEditable(style == csDropDown);
   c->setInsertPolicy(QComboBox::NoInsert);
   // Only a move of the focus into the control counts: the focus coming back when
   // its own drop-down closes, or when the window is activated again, does not.
-  const std::function<void()> enter = [this] {
-    if (OnEnter) OnEnter();
-  };
-  const auto on_focus = [enter](QEvent* e) {
-    if (e->type() != QEvent::FocusIn) return;
-    const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
-    if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
-      Application->Guard(enter);
+  // A mouse press that moves the focus in and opens the list refills it once.
+  const auto on_event = [this](QEvent* e) {
+    switch (e->type()) {
+      case QEvent::FocusIn: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason) return;
+        entering_press_ = reason == Qt::MouseFocusReason;
+        Application->Guard([this] {
+          if (OnEnter) OnEnter();
+        });
+        break;
+      }
+      case QEvent::FocusOut:
+      case QEvent::MouseButtonRelease:
+        entering_press_ = false;
+        break;
+      default:
+        break;
     }
   };
-  c->installEventFilter(new EventWatcher(c, on_focus));
-  if (c->lineEdit()) c->lineEdit()->installEventFilter(new EventWatcher(c, on_focus));
+  c->installEventFilter(new EventWatcher(c, on_event));
+  c->dropping_down = [this] {
+    if (entering_press_) {
+      entering_press_ = false;
+      return;
+    }
+    Application->Guard([this] {
+      if (OnDropDown) OnDropDown();
+    });
+  };
+  // A choice is a pick in the drop-down, an arrow key, or Enter on a text that names
+  // an entry. The text's editing ending (the focus leaving) chooses nothing, so the
+  // combo box's own matching of the text at that moment is cut off.
+  if (QLineEdit* edit = c->lineEdit()) {
+    edit->installEventFilter(new EventWatcher(c, on_event));
+    QObject::disconnect(edit, &QLineEdit::editingFinished, c, nullptr);
+    QObject::connect(edit, &QLineEdit::returnPressed, c, [this, c] {
+      const int index = c->findText(c->currentText(), Qt::MatchFixedString);
+      if (index < 0) return;
+      c->setCurrentIndex(index);
+      Application->Guard(OnClick);
+    });
+  }
   QObject::connect(c, &QComboBox::activated, [this] { Application->Guard(OnClick); });
   Place(left, top, width, height);
 }

@@ -26,6 +26,12 @@ class TComboBox : public ControlOf<QComboBox> {
   void Enter();            // as the control receiving the focus: runs OnEnter
   TNotifyEvent OnEnter;
   TNotifyEvent OnClick;
+  // Just before the list drops down, unless the press that opens it is the one that
+  // moved the focus in (OnEnter ran for it).
+  TNotifyEvent OnDropDown;
+
+ private:
+  bool entering_press_ = false;
 };
 
 class TListBox : public ControlOf<QListWidget> {
