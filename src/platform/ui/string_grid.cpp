@@ -1,16 +1,20 @@
 #include "platform/ui/string_grid.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <vector>
 
 #include "platform/ui/application.h"
+#include "platform/ui/grid_access.h"
 #include "platform/ui/qt_support.h"
 
 namespace {
@@ -62,7 +66,7 @@ class FixedCellsView : public QTableView {
 // The strips that show the fixed cells lie over the grid's viewport. Where fixed
 // cells lead, the grid scrolls by pixels under them (by whole cells it would hide
 // the cell under the strip); elsewhere by whole cells.
-class GridTable : public QTableWidget {
+class GridTable : public QTableWidget, public GridAccess {
  public:
   GridTable(QWidget* parent, int fixed_cols, int fixed_rows)
       : QTableWidget(parent), fixed_cols_(fixed_cols), fixed_rows_(fixed_rows) {
@@ -92,6 +96,23 @@ class GridTable : public QTableWidget {
   }
 
   std::function<void(int col, int row)> fixed_clicked;
+  // As the operator's click on a cell (Enter, Space, an assistive tool's press).
+  std::function<void(int col, int row)> cell_pressed;
+
+  int FixedCols() const override { return fixed_cols_; }
+  int FixedRows() const override { return fixed_rows_; }
+  QTableWidget* Table() override { return this; }
+  // Runs after the tool's call has returned: the click may open a modal window.
+  void Press(int col, int row) override {
+    QTimer::singleShot(0, this, [this, col, row] {
+      if (col < 0 || row < 0 || col >= columnCount() || row >= rowCount()) return;
+      if (row < fixed_rows_ || col < fixed_cols_) {
+        if (fixed_clicked) fixed_clicked(col, row);
+      } else if (cell_pressed) {
+        cell_pressed(col, row);
+      }
+    });
+  }
 
   // After rows or columns were added: the strips take their sizes and show only
   // their own cells.
@@ -136,6 +157,25 @@ class GridTable : public QTableWidget {
     }
   }
 
+  // Enter and Space on the current cell do what a click on it does. Enter then goes
+  // on to the window as from any control that is no button (its default button).
+  void keyPressEvent(QKeyEvent* e) override {
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    const bool space = e->key() == Qt::Key_Space;
+    const QModelIndex at = currentIndex();
+    if ((enter || space) && (e->modifiers() & ~Qt::KeypadModifier) == 0 && at.isValid() &&
+        at.row() >= fixed_rows_ && at.column() >= fixed_cols_ && cell_pressed) {
+      cell_pressed(at.column(), at.row());
+      if (enter) {
+        e->ignore();
+      } else {
+        e->accept();
+      }
+      return;
+    }
+    QTableWidget::keyPressEvent(e);
+  }
+
   // The keyboard moves among the cells that scroll.
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
     const QModelIndex next = QTableWidget::moveCursor(action, modifiers);
@@ -172,6 +212,14 @@ class GridTable : public QTableWidget {
   std::vector<FixedCellsView*> strips_;  // the fixed rows, columns, corner: the last on top
 };
 
+namespace {
+// Assistive tools see a grid's cells through the grid's own table.
+QAccessibleInterface* GridAccessible(const QString&, QObject* object) {
+  auto* grid = dynamic_cast<GridTable*>(object);
+  return grid ? NewGridAccessible(grid) : nullptr;
+}
+}  // namespace
+
 TStringGrid::TStringGrid(TControl* parent, const std::string& name, int left, int top, int width,
                          int height, int col_count, int row_count, int fixed_cols, int fixed_rows)
     : ControlOf(parent, name, new GridTable(ParentWidget(parent), fixed_cols, fixed_rows)),
@@ -179,6 +227,11 @@ TStringGrid::TStringGrid(TControl* parent, const std::string& name, int left, in
       rows_(row_count),
       fixed_cols_(fixed_cols),
       fixed_rows_(fixed_rows) {
+  static const bool factory_installed = [] {
+    QAccessible::installFactory(GridAccessible);
+    return true;
+  }();
+  (void)factory_installed;
   auto* t = widget_;
   t->horizontalHeader()->hide();
   t->verticalHeader()->hide();
@@ -192,6 +245,9 @@ TStringGrid::TStringGrid(TControl* parent, const std::string& name, int left, in
     if (row < fixed_rows_ || col < fixed_cols_) return;
     Application->Guard(OnClick);
   });
+  t->cell_pressed = [this](int col, int row) {
+    Application->Guard([this, col, row] { Select(col, row); });
+  };
   t->fixed_clicked = [this](int col, int row) {
     Application->Guard([this, col, row] {
       if (OnFixedCellClick) OnFixedCellClick(col, row);
