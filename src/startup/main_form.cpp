@@ -18,10 +18,10 @@ bool DownloadRunning(int32_t state) {
 TForm1::TForm1()
     : TForm("Form1", "Velto 2k"),
       Image1(this, "Image1", 8, 8, 209, 97),
-      Memo1(this, "Memo1", 232, 8, 169, 129),
-      BitBtn1(this, "BitBtn1", 8, 112, 65, 25, "&Start"),
-      BitBtn2(this, "BitBtn2", 80, 112, 65, 25, "Se&tup"),
-      BitBtn3(this, "BitBtn3", 152, 112, 65, 25, "&Close", bkClose) {
+      Memo1(this, "Memo1", 232, 8, 169, 129, TTabOrder{3}),
+      BitBtn1(this, "BitBtn1", 8, 112, 65, 25, "&Start", bkCustom, TTabOrder{0}),
+      BitBtn2(this, "BitBtn2", 80, 112, 65, 25, "Se&tup", bkCustom, TTabOrder{1}),
+      BitBtn3(this, "BitBtn3", 152, 112, 65, 25, "&Close", bkClose, TTabOrder{2}) {
   SetBorderIcons(biSystemMenu | biMinimize);
   SetScaled(false);
   SetSize(417, 178);
@@ -34,15 +34,11 @@ TForm1::TForm1()
   Memo1.SetFont({"MS Sans Serif", 9, clRed, fsNone});
   Memo1.SetAlignment(taCenter);
   Memo1.SetLines({"VELTO 2k", "", "Room timer console", "Manager and direct access"});
-  Memo1.SetTabOrder(3);
   BitBtn1.SetFont(kButtonFont);
-  BitBtn1.SetTabOrder(0);
   BitBtn1.OnClick = [this] { BitBtn1Click(); };
   BitBtn2.SetFont(kButtonFont);
-  BitBtn2.SetTabOrder(1);
   BitBtn2.OnClick = [this] { BitBtn2Click(); };
   BitBtn3.SetFont(kButtonFont);
-  BitBtn3.SetTabOrder(2);
   OnClose = [this] { FormClose(); };
   FormCreate();
 }

@@ -26,63 +26,50 @@ TSetupForm::TSetupForm()
     : TForm("SetupForm", "Setup"),
       RadioGroup1(
           this, "RadioGroup1", 16, 16, 105, 361, "Comms Selection",
-          {"&Modem", "COM&1", "COM&2", "COM&3", "COM&4", "COM&5", "COM&6", "COM&7", "COM&8"}),
-      Panel2(this, "Panel2", 136, 16, 297, 129),
+          {"&Modem", "COM&1", "COM&2", "COM&3", "COM&4", "COM&5", "COM&6", "COM&7", "COM&8"}, 1,
+          TTabOrder{0}),
+      Panel2(this, "Panel2", 136, 16, 297, 129, "", TTabOrder{1}),
       Label1(&Panel2, "Label1", 56, 16, 0, 0, "Default Session Delay &Time"),
       Edit1(&Panel2, "Edit1", 8, 8, 41, 21, "Edit1"),
       RadioGroup3(
           &Panel2, "RadioGroup3", 8, 40, 281, 81, "Auto Start Setting",
           {"After Delay Time Start Time with Lamps OFF",
            "After Delay Time Start Time with Lamps ON", "No Delay, Wait for Button Press in Room"}),
-      GroupBox1(this, "GroupBox1", 136, 152, 297, 57, "S&elected Modem"),
-      Edit5(this, "Edit5", 144, 176, 281, 21),
+      GroupBox1(this, "GroupBox1", 136, 152, 297, 57, "S&elected Modem", TTabOrder{4}),
+      Edit5(this, "Edit5", 144, 176, 281, 21, "", TTabOrder{3}),
       RadioGroup2(this, "RadioGroup2", 136, 216, 297, 41, "Access Method",
-                  {"&VELTO DIRECT", "Q-Tor \u00ae Ma&nager"}, 2),
-      GroupBox3(this, "GroupBox3", 136, 264, 297, 57, "Velto Direct Password"),
+                  {"&VELTO DIRECT", "Q-Tor \u00ae Ma&nager"}, 2, TTabOrder{2}),
+      GroupBox3(this, "GroupBox3", 136, 264, 297, 57, "Velto Direct Password", TTabOrder{9}),
       Edit3(&GroupBox3, "Edit3", 8, 24, 281, 21, "0"),
-      GroupBox2(this, "GroupBox2", 136, 328, 297, 33, "Current Directory:"),
+      GroupBox2(this, "GroupBox2", 136, 328, 297, 33, "Current Directory:", TTabOrder{7}),
       Label2(&GroupBox2, "Label2", 16, 16, 0, 0, "Label2"),
-      RadioGroup4(this, "RadioGroup4", 136, 368, 297, 33, "Session Protocol ", {"Q-Tor", "OXU"}, 2),
-      CheckBox1(this, "CheckBox1", 16, 384, 105, 17, "A&UX  Modem"),
-      BitBtn2(this, "BitBtn2", 16, 416, 105, 25, "&Intercom Setup"),
-      BitBtn1(this, "BitBtn1", 144, 416, 129, 25, "&OK", bkOK),
-      BitBtn3(this, "BitBtn3", 280, 416, 129, 25, "&Phone Book"),
-      CheckBox2(this, "CheckBox2", 416, 416, 17, 17, ""),
-      CheckBox3(this, "CheckBox3", 16, 448, 81, 17, "Diagnostics"),
-      CommPort(this, "CommPort", 152, 448, 249, 21, csDropDown) {
+      RadioGroup4(this, "RadioGroup4", 136, 368, 297, 33, "Session Protocol ", {"Q-Tor", "OXU"}, 2,
+                  TTabOrder{12}),
+      CheckBox1(this, "CheckBox1", 16, 384, 105, 17, "A&UX  Modem", TTabOrder{8}),
+      BitBtn2(this, "BitBtn2", 16, 416, 105, 25, "&Intercom Setup", bkCustom, TTabOrder{10}),
+      BitBtn1(this, "BitBtn1", 144, 416, 129, 25, "&OK", bkOK, TTabOrder{5}),
+      BitBtn3(this, "BitBtn3", 280, 416, 129, 25, "&Phone Book", bkCustom, TTabOrder{6}),
+      CheckBox2(this, "CheckBox2", 416, 416, 17, 17, "", TTabOrder{11}),
+      CheckBox3(this, "CheckBox3", 16, 448, 81, 17, "Diagnostics", TTabOrder{13}),
+      CommPort(this, "CommPort", 152, 448, 249, 21, csDropDown, TTabOrder{14}) {
   SetBorderStyle(bsDialog);
   SetClientSize(447, 475);
   SetPosition(poScreenCenter);
   SetColor(clBtnFace);
   SetFont(TFont{});
 
-  RadioGroup1.SetTabOrder(0);
-  Panel2.SetTabOrder(1);
   Label1.SetFocusControl(&Edit1);
   Edit1.SetHint("This is the session delay before the session starts", true);
   RadioGroup3.SetItemIndex(smLampsOn);
-  GroupBox1.SetTabOrder(4);
   Edit5.SetReadOnly(true);
-  Edit5.SetTabOrder(3);
   RadioGroup2.SetItemIndex(amManager);
-  RadioGroup2.SetTabOrder(2);
   GroupBox3.SetEnabled(false);
-  GroupBox3.SetTabOrder(9);
   Edit3.SetPasswordChar('*');  // the direct-access password is never shown
-  GroupBox2.SetTabOrder(7);
   RadioGroup4.SetItemIndex(0);
-  RadioGroup4.SetTabOrder(12);
-  CheckBox1.SetTabOrder(8);
-  BitBtn2.SetTabOrder(10);
   BitBtn1.SetDefault(true);
-  BitBtn1.SetTabOrder(5);
   BitBtn3.SetModalResult(mrRetry);
-  BitBtn3.SetTabOrder(6);
-  CheckBox2.SetTabOrder(11);
   CheckBox2.SetAccessibleName("Bed types up to 254");  // it has no caption to announce
-  CheckBox3.SetTabOrder(13);
   CommPort.SetText("Check Available Comm Ports");
-  CommPort.SetTabOrder(14);
 
   ApdPhonebookEditor1.Phonebook = &ApdPhonebook1;
   ApdPhoneNumberSelector1.Phonebook = &ApdPhonebook1;

@@ -9,9 +9,9 @@ TChangeManagerParam* ChangeManagerParam = nullptr;
 TChangeManagerParam::TChangeManagerParam()
     : TForm("ChangeManagerParam", "ChangeManagerParam"),
       Label1(this, "Label1", 24, 16, 0, 0, "Change Manager Parameter# xx to:"),
-      Edit1(this, "Edit1", 200, 8, 57, 21),
-      BitBtn1(this, "BitBtn1", 40, 48, 75, 25, "OK", bkOK),
-      BitBtn2(this, "BitBtn2", 160, 48, 75, 25, "Cancel", bkCancel) {
+      Edit1(this, "Edit1", 200, 8, 57, 21, "", TTabOrder{0}),
+      BitBtn1(this, "BitBtn1", 40, 48, 75, 25, "OK", bkOK, TTabOrder{1}),
+      BitBtn2(this, "BitBtn2", 160, 48, 75, 25, "Cancel", bkCancel, TTabOrder{2}) {
   SetBorderStyle(bsDialog);
   SetClientSize(282, 91);
   SetPosition(poScreenCenter);
@@ -19,9 +19,6 @@ TChangeManagerParam::TChangeManagerParam()
   SetFont(TFont{});
   BitBtn1.SetDefault(true);
   BitBtn2.SetCancel(true);
-  Edit1.SetTabOrder(0);
-  BitBtn1.SetTabOrder(1);
-  BitBtn2.SetTabOrder(2);
   BitBtn1.OnClick = [this] { BitBtn1Click(); };
 }
 

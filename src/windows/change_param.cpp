@@ -6,10 +6,10 @@ TChangeParam* ChangeParam = nullptr;
 
 TChangeParam::TChangeParam()
     : TForm("ChangeParam", "Change Parameter Data"),
-      BitBtn1(this, "BitBtn1", 32, 72, 75, 25, "OK", bkOK),
-      BitBtn2(this, "BitBtn2", 152, 72, 75, 25, "Cancel", bkCancel),
+      BitBtn1(this, "BitBtn1", 32, 72, 75, 25, "OK", bkOK, TTabOrder{0}),
+      BitBtn2(this, "BitBtn2", 152, 72, 75, 25, "Cancel", bkCancel, TTabOrder{1}),
       Label1(this, "Label1", 8, 16, 0, 0, "Label1"),
-      Edit1(this, "Edit1", 104, 40, 41, 21) {
+      Edit1(this, "Edit1", 104, 40, 41, 21, "", TTabOrder{2}) {
   SetBorderStyle(bsDialog);
   SetClientSize(253, 114);
   SetPosition(poScreenCenter);
@@ -17,9 +17,6 @@ TChangeParam::TChangeParam()
   Label1.SetAlignment(taCenter);
   BitBtn1.SetDefault(true);
   BitBtn2.SetCancel(true);
-  BitBtn1.SetTabOrder(0);
-  BitBtn2.SetTabOrder(1);
-  Edit1.SetTabOrder(2);
   BitBtn1.OnClick = [this] { BitBtn1Click(); };
 }
 

@@ -11,12 +11,12 @@ HANDLE InstanceMutex = 0;
 
 TParameterForm::TParameterForm()
     : TForm("ParameterForm", "Timer Parameter Access"),
-      StringGrid1(this, "StringGrid1", 0, 0, 533, 273, 101, 129, 1, 1),
+      StringGrid1(this, "StringGrid1", 0, 0, 533, 273, 101, 129, 1, 1, TTabOrder{0}),
       Bevel1(this, "Bevel1", 8, 288, 513, 41),
-      BitBtn1(this, "BitBtn1", 432, 296, 75, 25, "&Close", bkClose),
+      BitBtn1(this, "BitBtn1", 432, 296, 75, 25, "&Close", bkClose, TTabOrder{1}),
       Label1(this, "Label1", 24, 304, 0, 0, "Label1"),
       Label2(this, "Label2", 232, 304, 0, 0, "Password:"),
-      Edit1(this, "Edit1", 288, 296, 121, 21) {
+      Edit1(this, "Edit1", 288, 296, 121, 21, "", TTabOrder{2}) {
   SetBorderIcons(biSystemMenu | biMinimize);
   SetSize(541, 375);
   SetPosition(poScreenCenter);
@@ -27,9 +27,6 @@ TParameterForm::TParameterForm()
   StringGrid1.SetDefaultRowHeight(20);
   StringGrid1.Select(1, 1);  // the current cell starts at the first bed's first parameter
   Edit1.SetPasswordChar('*');
-  StringGrid1.SetTabOrder(0);
-  BitBtn1.SetTabOrder(1);
-  Edit1.SetTabOrder(2);
   StringGrid1.OnClick = [this] { StringGrid1Click(); };
   BitBtn1.OnClick = [this] { BitBtn1Click(); };
   OnHide = [this] { FormHide(); };

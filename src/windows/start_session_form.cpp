@@ -18,15 +18,15 @@ int ManagerUseRoom(const TEdit& roomEdit) {
 TStartSessionForm::TStartSessionForm()
     : TForm("StartSessionForm", "Start Session"),
       Label1(this, "Label1", 8, 24, 0, 0, "Start Session in Room#  "),
-      Edit1(this, "Edit1", 128, 16, 41, 21, "Edit1"),
+      Edit1(this, "Edit1", 128, 16, 41, 21, "Edit1", TTabOrder{0}),
       Label2(this, "Label2", 174, 24, 0, 0, "for "),
-      Edit2(this, "Edit2", 192, 16, 33, 21, "0"),
+      Edit2(this, "Edit2", 192, 16, 33, 21, "0", TTabOrder{1}),
       Label3(this, "Label3", 232, 24, 0, 0, "Minutes?"),
-      CheckBox1(this, "CheckBox1", 104, 48, 81, 17, "Use Facial?"),
-      BitBtn1(this, "BitBtn1", 48, 80, 75, 25, "&Yes", bkYes),
-      BitBtn2(this, "BitBtn2", 168, 80, 75, 25, "&No", bkNo),
-      CheckBox2(this, "CheckBox2", 96, 120, 129, 17, "Use Kavimerot Red?"),
-      CheckBox3(this, "CheckBox3", 96, 136, 121, 17, "Use Kavimerot IR?") {
+      CheckBox1(this, "CheckBox1", 104, 48, 81, 17, "Use Facial?", TTabOrder{4}),
+      BitBtn1(this, "BitBtn1", 48, 80, 75, 25, "&Yes", bkYes, TTabOrder{2}),
+      BitBtn2(this, "BitBtn2", 168, 80, 75, 25, "&No", bkNo, TTabOrder{3}),
+      CheckBox2(this, "CheckBox2", 96, 120, 129, 17, "Use Kavimerot Red?", TTabOrder{5}),
+      CheckBox3(this, "CheckBox3", 96, 136, 121, 17, "Use Kavimerot IR?", TTabOrder{6}) {
   SetBorderStyle(bsDialog);
   SetClientSize(286, 167);
   SetPosition(poScreenCenter);
@@ -37,13 +37,6 @@ TStartSessionForm::TStartSessionForm()
   CheckBox3.SetVisible(false);
   BitBtn1.SetDefault(true);
   BitBtn2.SetCancel(true);
-  Edit1.SetTabOrder(0);
-  Edit2.SetTabOrder(1);
-  BitBtn1.SetTabOrder(2);
-  BitBtn2.SetTabOrder(3);
-  CheckBox1.SetTabOrder(4);
-  CheckBox2.SetTabOrder(5);
-  CheckBox3.SetTabOrder(6);
   BitBtn1.OnClick = [this] { BitBtn1Click(); };
   OnShow = [this] { FormShow(); };
 }

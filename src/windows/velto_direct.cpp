@@ -23,8 +23,8 @@ constexpr int kReportParamPitch = 25;  // per parameter number; two share a row
 
 TVeltoDirect::TVeltoDirect()
     : TForm("VeltoDirect", "Velto Direct"),
-      Panel2(this, "Panel2", 16, 16, 564, 201),
-      GroupBox1(&Panel2, "GroupBox1", 16, 16, 153, 169, " Timer Stats: "),
+      Panel2(this, "Panel2", 16, 16, 564, 201, "", TTabOrder{0}),
+      GroupBox1(&Panel2, "GroupBox1", 16, 16, 153, 169, " Timer Stats: ", TTabOrder{0}),
       Label1(&GroupBox1, "Label1", 8, 24, 0, 0, "Bed Number:"),
       Label2(&GroupBox1, "Label2", 8, 48, 0, 0, "Session Time:"),
       Label3(&GroupBox1, "Label3", 8, 72, 0, 0, "Status:"),
@@ -32,16 +32,16 @@ TVeltoDirect::TVeltoDirect()
       Label5(&GroupBox1, "Label5", 8, 120, 0, 0, "Version:"),
       Label6(&GroupBox1, "Label6", 8, 144, 0, 0, "Max Time:"),
       Label7(&Panel2, "Label7", 192, 24, 0, 0, "Updating Timer Parameter:  0"),
-      Button1(&Panel2, "Button1", 520, 40, 35, 73, "Print"),
-      BitBtn1(&Panel2, "BitBtn1", 200, 144, 137, 41, "Start/Stop Session"),
+      Button1(&Panel2, "Button1", 520, 40, 35, 73, "Print", TTabOrder{6}),
+      BitBtn1(&Panel2, "BitBtn1", 200, 144, 137, 41, "Start/Stop Session", bkCustom, TTabOrder{2}),
       Label8(&Panel2, "Label8", 368, 144, 0, 0, "Max Parameter to Retrieve: "),
-      Edit1(&Panel2, "Edit1", 504, 136, 33, 21, "0"),
-      UpDown2(&Panel2, "UpDown2", 537, 136, 12, 21),
+      Edit1(&Panel2, "Edit1", 504, 136, 33, 21, "0", TTabOrder{1}),
+      UpDown2(&Panel2, "UpDown2", 537, 136, 12, 21, TTabOrder{5}),
       Label9(&Panel2, "Label9", 392, 168, 0, 0, "Change Bed Number:"),
-      Edit2(&Panel2, "Edit2", 504, 160, 33, 21, "1"),
-      UpDown1(&Panel2, "UpDown1", 537, 160, 12, 21),
+      Edit2(&Panel2, "Edit2", 504, 160, 33, 21, "1", TTabOrder{3}),
+      UpDown1(&Panel2, "UpDown1", 537, 160, 12, 21, TTabOrder{4}),
       // Made after the panel, so that it lies above it.
-      StringGrid1(this, "StringGrid1", 208, 56, 321, 73, kParamCount, 2, 0, 1) {
+      StringGrid1(this, "StringGrid1", 208, 56, 321, 73, kParamCount, 2, 0, 1, TTabOrder{1}) {
   SetBorderStyle(bsSingle);
   SetBorderIcons(biSystemMenu | biMinimize);
   SetClientSize(597, 233);
@@ -62,16 +62,6 @@ TVeltoDirect::TVeltoDirect()
   StringGrid1.SetDefaultRowHeight(25);
   StringGrid1.SetScrollBars(ssHorizontal);
   StringGrid1.SetFont(TFont{});
-
-  Panel2.SetTabOrder(0);
-  StringGrid1.SetTabOrder(1);
-  GroupBox1.SetTabOrder(0);
-  Edit1.SetTabOrder(1);
-  BitBtn1.SetTabOrder(2);
-  Edit2.SetTabOrder(3);
-  UpDown1.SetTabOrder(4);
-  UpDown2.SetTabOrder(5);
-  Button1.SetTabOrder(6);
 
   StringGrid1.OnClick = [this] { StringGrid1Click(); };
   UpDown1.OnClick = [this] { UpDown1Click(); };

@@ -1,5 +1,8 @@
 // The Manager session start: the table reads against the simulator, the presence
 // rule, the facial gate, the no-program stop and the version failure loop.
+#include <QApplication>
+#include <QTest>
+
 #include "manager_env.h"
 
 namespace {
@@ -50,6 +53,20 @@ TEST_F(SessionStart, ReadsEveryTableAndTheGridShowsPresentAndAbsentRooms) {
   EXPECT_EQ((std::vector<std::string>{grid.Cells(1, 9), grid.Cells(2, 9), grid.Cells(3, 9),
                                       grid.Cells(4, 9), grid.Cells(5, 9)}),
             (std::vector<std::string>{"", "", "  ----", "", ""}));
+}
+
+TEST_F(SessionStart, TheManagerAccessWindowIsActiveWithTheFocusThoughTheStatusWindowShowsLast) {
+  Connect();
+  TimerForm->EngineState = esManagerStart;
+  Tick();
+  ASSERT_TRUE(StatusForm->IsVisible());
+  QWidget* window = ManagerForm->Native();
+  EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+  EXPECT_EQ(QApplication::activeWindow(), window);
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(QApplication::focusWidget()->window(), window) << "keys go to the Manager window";
+  ManagerForm->Hide();
+  StatusForm->Hide();
 }
 
 TEST_F(SessionStart, OnANarrowScreenTheWindowMovesToTheTop) {

@@ -37,8 +37,9 @@ KindInfo InfoOf(TBitBtnKind kind) {
 }  // namespace
 
 TBitBtn::TBitBtn(TControl* parent, const std::string& name, int left, int top, int width,
-                 int height, const std::string& caption, TBitBtnKind kind)
-    : ControlOf(parent, name, new QPushButton(QStr(caption), ParentWidget(parent))), kind_(kind) {
+                 int height, const std::string& caption, TBitBtnKind kind, TTabOrder tab_order)
+    : ControlOf(parent, name, new QPushButton(QStr(caption), ParentWidget(parent)), tab_order),
+      kind_(kind) {
   auto* b = widget_;
   const KindInfo info = InfoOf(kind);
   modal_result_ = info.result;

@@ -14,7 +14,7 @@ enum TBitBtnKind { bkCustom, bkOK, bkCancel, bkYes, bkNo, bkClose, bkAbort, bkRe
 class TBitBtn : public ControlOf<QPushButton> {
  public:
   TBitBtn(TControl* parent, const std::string& name, int left, int top, int width, int height,
-          const std::string& caption, TBitBtnKind kind = bkCustom);
+          const std::string& caption, TBitBtnKind kind = bkCustom, TTabOrder tab_order = {});
   std::string Caption() const;
   void SetCaption(const std::string& caption);
   int ModalResult() const { return modal_result_; }
@@ -32,6 +32,6 @@ class TBitBtn : public ControlOf<QPushButton> {
 class TButton : public TBitBtn {
  public:
   TButton(TControl* parent, const std::string& name, int left, int top, int width, int height,
-          const std::string& caption)
-      : TBitBtn(parent, name, left, top, width, height, caption, bkCustom) {}
+          const std::string& caption, TTabOrder tab_order = {})
+      : TBitBtn(parent, name, left, top, width, height, caption, bkCustom, tab_order) {}
 };

@@ -10,8 +10,8 @@
 #include "platform/ui/qt_support.h"
 
 TCheckBox::TCheckBox(TControl* parent, const std::string& name, int left, int top, int width,
-                     int height, const std::string& caption)
-    : ControlOf(parent, name, new QCheckBox(QStr(caption), ParentWidget(parent))) {
+                     int height, const std::string& caption, TTabOrder tab_order)
+    : ControlOf(parent, name, new QCheckBox(QStr(caption), ParentWidget(parent)), tab_order) {
   // Every change the operator makes (click, Space, an accessibility tool's toggle)
   // runs the handler once; a change made by SetChecked runs it there.
   QObject::connect(widget_, &QCheckBox::toggled, [this] {
@@ -38,9 +38,11 @@ void TCheckBox::Click() { SetChecked(!Checked()); }
 
 TRadioGroup::TRadioGroup(TControl* parent, const std::string& name, int left, int top, int width,
                          int height, const std::string& caption,
-                         const std::vector<std::string>& items, int columns)
-    : ControlOf(parent, name, new QGroupBox(QStr(caption), ParentWidget(parent))), items_(items) {
+                         const std::vector<std::string>& items, int columns, TTabOrder tab_order)
+    : ControlOf(parent, name, new QGroupBox(QStr(caption), ParentWidget(parent)), tab_order),
+      items_(items) {
   auto* box = widget_;
+  box->setProperty(kRadioGroupProperty, true);
   auto* grid = new QGridLayout(box);
   // Short groups (one row under the caption) must still show their buttons.
   grid->setContentsMargins(8, height < 48 ? 0 : 4, 8, height < 48 ? 0 : 4);

@@ -13,7 +13,7 @@ class QRadioButton;
 class TCheckBox : public ControlOf<QCheckBox> {
  public:
   TCheckBox(TControl* parent, const std::string& name, int left, int top, int width, int height,
-            const std::string& caption);
+            const std::string& caption, TTabOrder tab_order = {});
   bool Checked() const;
   // An unchanged state does nothing; a change updates the box, then runs OnClick.
   void SetChecked(bool checked);
@@ -28,7 +28,8 @@ class TCheckBox : public ControlOf<QCheckBox> {
 class TRadioGroup : public ControlOf<QGroupBox> {
  public:
   TRadioGroup(TControl* parent, const std::string& name, int left, int top, int width, int height,
-              const std::string& caption, const std::vector<std::string>& items, int columns = 1);
+              const std::string& caption, const std::vector<std::string>& items, int columns = 1,
+              TTabOrder tab_order = {});
   int ItemIndex() const { return index_; }
   // Clamped to -1..count-1; an unchanged index does nothing; a change selects the
   // item and then runs OnClick.

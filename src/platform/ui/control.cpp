@@ -9,15 +9,26 @@
 #include <QToolButton>
 #include <QVariant>
 #include <QWidget>
-#include <algorithm>
 
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/qt_support.h"
 
-TControl::TControl(TControl* parent, const std::string& name, QWidget* native)
+TControl::TControl(TControl* parent, const std::string& name, QWidget* native, TTabOrder tab_order)
     : parent_(parent), name_(name), native_(native) {
-  if (native_) native_->setObjectName(QStr(name));
+  if (!native_) return;
+  native_->setObjectName(QStr(name));
+  QWidget* area = native_->parentWidget();
+  if (!area) return;
+  // The form walks its controls in this order when Tab moves the focus (form.cpp).
+  int order = tab_order.value;
+  if (order < 0) {
+    order = 0;
+    for (QObject* o : area->children()) {
+      if (o != native_ && o->property(kTabOrderProperty).isValid()) ++order;
+    }
+  }
+  native_->setProperty(kTabOrderProperty, order);
 }
 
 TControl::~TControl() {
@@ -154,22 +165,3 @@ void TControl::SetHint(const std::string& hint, bool show) {
 }
 
 std::string TControl::Hint() const { return StdStr(native_->property("veltoHint").toString()); }
-
-void TControl::SetTabOrder(int order) {
-  tab_order_ = order;
-  // Qt's tab chain follows creation order unless told; chain the siblings by order.
-  auto* w = native_;
-  QWidget* parent = w->parentWidget();
-  if (!parent) return;
-  QList<QWidget*> siblings;
-  for (QObject* o : parent->children()) {
-    auto* sw = qobject_cast<QWidget*>(o);
-    if (sw && sw->property("veltoTabOrder").isValid()) siblings.push_back(sw);
-  }
-  w->setProperty("veltoTabOrder", order);
-  if (!siblings.contains(w)) siblings.push_back(w);
-  std::sort(siblings.begin(), siblings.end(), [](QWidget* a, QWidget* b) {
-    return a->property("veltoTabOrder").toInt() < b->property("veltoTabOrder").toInt();
-  });
-  for (int i = 1; i < siblings.size(); ++i) QWidget::setTabOrder(siblings[i - 1], siblings[i]);
-}

@@ -16,6 +16,13 @@ using TBorderStyle = TFormBorderStyle;
 // The edges a control can be aligned to.
 enum TAlign { alNone, alTop, alBottom, alRight };
 
+// A control's place in its parent's tab order, as its layout numbers it. A control
+// given none takes the next place after the siblings made before it; equal numbers
+// keep the order of making.
+struct TTabOrder {
+  int value = -1;
+};
+
 class TControl {
  public:
   virtual ~TControl();
@@ -48,7 +55,6 @@ class TControl {
   void SetAlign(TAlign align);
   void SetHint(const std::string& hint, bool show = true);
   std::string Hint() const;
-  void SetTabOrder(int order);
   // What assistive tools announce for a control that shows no text of its own (the
   // mnemonic marker is dropped). Captioned controls are named by their caption, and
   // edits, memos and lists by the label beside them when their form is shown.
@@ -62,13 +68,12 @@ class TControl {
   TForm* OwnerForm();
 
  protected:
-  TControl(TControl* parent, const std::string& name, QWidget* native);
+  TControl(TControl* parent, const std::string& name, QWidget* native, TTabOrder tab_order = {});
   void Place(int left, int top, int width, int height);
 
   TControl* parent_ = nullptr;
   std::string name_;
   QWidget* native_ = nullptr;
-  int tab_order_ = -1;
   TColor color_ = clDefault;
   TAlign align_ = alNone;
 
@@ -81,8 +86,8 @@ class TControl {
 template <typename W>
 class ControlOf : public TControl {
  protected:
-  ControlOf(TControl* parent, const std::string& name, W* widget)
-      : TControl(parent, name, widget), widget_(widget) {}
+  ControlOf(TControl* parent, const std::string& name, W* widget, TTabOrder tab_order = {})
+      : TControl(parent, name, widget, tab_order), widget_(widget) {}
 
   W* const widget_;
 };

@@ -23,8 +23,8 @@ class ClickableLineEdit : public QLineEdit {
 };
 
 TEdit::TEdit(TControl* parent, const std::string& name, int left, int top, int width, int height,
-             const std::string& text)
-    : ControlOf(parent, name, new ClickableLineEdit(QStr(text), ParentWidget(parent))) {
+             const std::string& text, TTabOrder tab_order)
+    : ControlOf(parent, name, new ClickableLineEdit(QStr(text), ParentWidget(parent)), tab_order) {
   auto* e = widget_;
   e->clicked = [this] {
     if (OnClick) OnClick();
@@ -50,9 +50,11 @@ void TEdit::SetPasswordChar(char c) {
 }
 void TEdit::SetMaxLength(int length) { widget_->setMaxLength(length > 0 ? length : 32767); }
 
-TMemo::TMemo(TControl* parent, const std::string& name, int left, int top, int width, int height)
-    : ControlOf(parent, name, new QTextEdit(ParentWidget(parent))) {
+TMemo::TMemo(TControl* parent, const std::string& name, int left, int top, int width, int height,
+             TTabOrder tab_order)
+    : ControlOf(parent, name, new QTextEdit(ParentWidget(parent)), tab_order) {
   widget_->setAcceptRichText(false);
+  widget_->setTabChangesFocus(true);  // Tab leaves the memo, as it leaves every control
   Place(left, top, width, height);
 }
 void TMemo::SetLines(const std::vector<std::string>& lines) {

@@ -11,7 +11,7 @@ class QTextEdit;
 class TEdit : public ControlOf<ClickableLineEdit> {
  public:
   TEdit(TControl* parent, const std::string& name, int left, int top, int width, int height,
-        const std::string& text = "");
+        const std::string& text = "", TTabOrder tab_order = {});
   std::string Text() const;
   void SetText(const std::string& text);
   bool ReadOnly() const;
@@ -29,7 +29,8 @@ class TEdit : public ControlOf<ClickableLineEdit> {
 
 class TMemo : public ControlOf<QTextEdit> {
  public:
-  TMemo(TControl* parent, const std::string& name, int left, int top, int width, int height);
+  TMemo(TControl* parent, const std::string& name, int left, int top, int width, int height,
+        TTabOrder tab_order = {});
   void SetLines(const std::vector<std::string>& lines);
   std::vector<std::string> Lines() const;
   void SetReadOnly(bool read_only);

@@ -10,10 +10,13 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 #include "platform/ui/application.h"
 #include "platform/ui/qt_support.h"
@@ -25,11 +28,79 @@ namespace {
 constexpr int kFrameWidth = 8;
 constexpr int kFrameHeight = 27;
 
+// One stop of a form's tab cycle: the control that takes it, and the widget that
+// gets the focus there (a radio group's checked item, else its first).
+struct TabStop {
+  QWidget* control;
+  QWidget* target;
+};
+
+QWidget* RadioTarget(QWidget* group) {
+  QRadioButton* first = nullptr;
+  for (auto* b : group->findChildren<QRadioButton*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (!b->isEnabled() || !b->isVisibleTo(group)) continue;
+    if (b->isChecked()) return b;
+    if (!first) first = b;
+  }
+  return first;
+}
+
+// The controls placed in `area` in their tab order; a container that takes no focus
+// itself (a panel, a group box) stands for its own controls in their order. Hidden
+// and disabled controls are no stop, nor is anything inside them.
+void CollectStops(QWidget* area, const QWidget* window, std::vector<TabStop>& out) {
+  std::vector<QWidget*> controls;
+  for (QObject* o : area->children()) {
+    auto* c = qobject_cast<QWidget*>(o);
+    if (c && c->property(kTabOrderProperty).isValid()) controls.push_back(c);
+  }
+  std::stable_sort(controls.begin(), controls.end(), [](QWidget* a, QWidget* b) {
+    return a->property(kTabOrderProperty).toInt() < b->property(kTabOrderProperty).toInt();
+  });
+  for (QWidget* c : controls) {
+    if (!c->isVisibleTo(window) || !c->isEnabled()) continue;
+    if (c->property(kRadioGroupProperty).toBool()) {
+      if (QWidget* target = RadioTarget(c)) out.push_back({c, target});
+    } else if (c->focusPolicy() & Qt::TabFocus) {
+      out.push_back({c, c});
+    } else {
+      CollectStops(c, window, out);
+    }
+  }
+}
+
+std::vector<TabStop> TabStops(QWidget* window, QWidget* client) {
+  std::vector<TabStop> stops;
+  CollectStops(client, window, stops);
+  return stops;
+}
+
+// The stop that holds w (a radio group holds its items, a combo box its edit).
+int StopOf(const std::vector<TabStop>& stops, const QWidget* w) {
+  if (!w) return -1;
+  for (size_t i = 0; i < stops.size(); ++i) {
+    if (stops[i].control == w || stops[i].control->isAncestorOf(w)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 class FormWidget : public QWidget {
  public:
   explicit FormWidget(TForm* form) : form_(form) {}
 
  protected:
+  // Tab and Shift+Tab walk the form's own tab cycle (see CollectStops), wrapping at
+  // its ends; every control passes them up to here, grids and lists included.
+  bool focusNextPrevChild(bool next) override {
+    const std::vector<TabStop> stops = TabStops(this, form_->ClientNative());
+    if (stops.empty()) return false;
+    const int n = static_cast<int>(stops.size());
+    const int at = StopOf(stops, focusWidget());
+    const int to = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+    stops[to].target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+  }
+
   void closeEvent(QCloseEvent* e) override {
     e->ignore();  // the form decides: modal result, hide, or the end of the program
     // Without the system menu the window has no close box: a close that the window
@@ -78,28 +149,43 @@ constexpr const char* kLastFocus = "veltoLastFocus";
 
 // A form shown again gives the focus back to the control that had it when it was
 // hidden, else to the first control in the tab order, so that keys have a target;
-// as an activation does, so that no control takes it for the operator's entering.
-void GiveFocus(QWidget* w) {
+// a radio group takes it on its checked item. As an activation does, so that no
+// control takes it for the operator's entering.
+void GiveFocus(QWidget* w, QWidget* client) {
   // A platform that kept the hidden window as its focus window (the offscreen one
   // does) reports no activation when it is shown again: tell the widgets.
   if (QApplication::activeWindow() != w && w->windowHandle() &&
       QGuiApplication::focusWindow() == w->windowHandle()) {
     QApplication::setActiveWindow(w);
   }
-  if (QWidget* f = QApplication::focusWidget(); f && f->window() == w) return;
-  auto* last = w->property(kLastFocus).value<QObject*>();
-  for (QWidget* c : w->findChildren<QWidget*>()) {
-    if (c == last && c->isVisible() && c->isEnabled() && c->focusPolicy() != Qt::NoFocus) {
-      c->setFocus(Qt::ActiveWindowFocusReason);
-      return;
+  const std::vector<TabStop> stops = TabStops(w, client);
+  if (stops.empty()) return;
+  QWidget* held = QApplication::focusWidget();
+  if (!held || held->window() != w) {
+    // Only a control that still lives on the form (the pointer may be stale).
+    auto* last = w->property(kLastFocus).value<QObject*>();
+    held = nullptr;
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+      if (c == last) held = c;
     }
   }
-  for (QWidget* c = w->nextInFocusChain(); c && c != w; c = c->nextInFocusChain()) {
-    if (c->window() == w && c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus)) {
-      c->setFocus(Qt::ActiveWindowFocusReason);
-      return;
-    }
+  const int at = StopOf(stops, held);
+  QWidget* target = at < 0 ? stops.front().target : stops[at].target;
+  // Inside a stop, the focus stays where it is (a combo box's edit), except on a
+  // radio group's item that is no longer the checked one.
+  if (at >= 0 && held->isVisibleTo(w) && held->isEnabled() && !qobject_cast<QRadioButton*>(held)) {
+    target = held;
   }
+  if (QApplication::focusWidget() != target) target->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+// The button drawn as the default (and pressed by Enter) is the focused one, else
+// the form's default button.
+void DrawDefault(const TForm& form, QWidget* w, QWidget* now) {
+  if (!now || now->window() != w) return;
+  QWidget* drawn = qobject_cast<QPushButton*>(now);
+  if (!drawn && form.DefaultButton) drawn = form.DefaultButton->Native();
+  for (QPushButton* b : w->findChildren<QPushButton*>()) b->setDefault(b == drawn);
 }
 
 }  // namespace
@@ -127,6 +213,8 @@ TForm::TForm(const std::string& name, const std::string& caption)
   client->setObjectName(QStr(name + ".client"));
   layout->addWidget(client, 1);
   client_ = client;
+  QObject::connect(qApp, &QApplication::focusChanged, w,
+                   [this](QWidget*, QWidget* now) { DrawDefault(*this, native_, now); });
   SetCaption(caption);
   SetBorderIcons(border_icons_);
 }
@@ -221,8 +309,16 @@ void TForm::Show() {
   w->show();
   w->raise();
   w->activateWindow();
-  GiveFocus(w);
+  GiveFocus(w, client_);
   if (OnShow) OnShow();
+}
+
+void TForm::SetFocus() {
+  auto* w = native_;
+  if (!w->isVisible()) return;
+  w->raise();
+  w->activateWindow();
+  GiveFocus(w, client_);
 }
 
 void TForm::Hide() {

@@ -37,6 +37,9 @@ class TForm : public TControl {
   void SetLeft(int left);
 
   void Show();
+  // Makes a shown form the active window, its focus on the control that last had it
+  // (or the first in its tab order); a hidden form stays hidden.
+  void SetFocus();
   // Hiding a visible form runs OnHide, by code and by the close box alike.
   void Hide();
   bool IsVisible() const;

@@ -27,8 +27,8 @@ class DropDownCombo : public QComboBox {
 }  // namespace
 
 TComboBox::TComboBox(TControl* parent, const std::string& name, int left, int top, int width,
-                     int height, TComboStyle style)
-    : ControlOf(parent, name, new DropDownCombo(ParentWidget(parent))) {
+                     int height, TComboStyle style, TTabOrder tab_order)
+    : ControlOf(parent, name, new DropDownCombo(ParentWidget(parent)), tab_order) {
   auto* c = static_cast<DropDownCombo*>(widget_);
   c->setEditable(style == csDropDown);
   c->setInsertPolicy(QComboBox::NoInsert);
@@ -125,8 +125,8 @@ class ItemHeightDelegate : public QStyledItemDelegate {
 }  // namespace
 
 TListBox::TListBox(TControl* parent, const std::string& name, int left, int top, int width,
-                   int height)
-    : ControlOf(parent, name, new QListWidget(ParentWidget(parent))) {
+                   int height, TTabOrder tab_order)
+    : ControlOf(parent, name, new QListWidget(ParentWidget(parent)), tab_order) {
   Place(left, top, width, height);
 }
 void TListBox::SetBorderStyle(TBorderStyle style) {

@@ -13,7 +13,7 @@ enum TComboStyle { csDropDown, csDropDownList };
 class TComboBox : public ControlOf<QComboBox> {
  public:
   TComboBox(TControl* parent, const std::string& name, int left, int top, int width, int height,
-            TComboStyle style = csDropDown);
+            TComboStyle style = csDropDown, TTabOrder tab_order = {});
   std::string Text() const;
   void SetText(const std::string& text);
   void Clear();  // empties the list, keeps the edit text
@@ -36,7 +36,8 @@ class TComboBox : public ControlOf<QComboBox> {
 
 class TListBox : public ControlOf<QListWidget> {
  public:
-  TListBox(TControl* parent, const std::string& name, int left, int top, int width, int height);
+  TListBox(TControl* parent, const std::string& name, int left, int top, int width, int height,
+           TTabOrder tab_order = {});
   void Insert(int index, const std::string& line);
   void Add(const std::string& line);
   void Clear();

@@ -8,8 +8,8 @@
 #include "platform/ui/qt_support.h"
 
 TPanel::TPanel(TControl* parent, const std::string& name, int left, int top, int width, int height,
-               const std::string& caption)
-    : ControlOf(parent, name, new QFrame(ParentWidget(parent))) {
+               const std::string& caption, TTabOrder tab_order)
+    : ControlOf(parent, name, new QFrame(ParentWidget(parent)), tab_order) {
   auto* f = widget_;
   f->setFrameShape(QFrame::Panel);
   f->setFrameShadow(QFrame::Raised);
@@ -45,8 +45,8 @@ void TPanel::SetBevelWidth(int width) { widget_->setLineWidth(std::max(width, 0)
 int TPanel::BevelWidth() const { return widget_->lineWidth(); }
 
 TGroupBox::TGroupBox(TControl* parent, const std::string& name, int left, int top, int width,
-                     int height, const std::string& caption)
-    : ControlOf(parent, name, new QGroupBox(QStr(caption), ParentWidget(parent))) {
+                     int height, const std::string& caption, TTabOrder tab_order)
+    : ControlOf(parent, name, new QGroupBox(QStr(caption), ParentWidget(parent)), tab_order) {
   Place(left, top, width, height);
   SetAccessibleName(caption);
 }

@@ -10,7 +10,7 @@ class QGroupBox;
 class TPanel : public ControlOf<QFrame> {
  public:
   TPanel(TControl* parent, const std::string& name, int left, int top, int width, int height,
-         const std::string& caption = "");
+         const std::string& caption = "", TTabOrder tab_order = {});
   std::string Caption() const;
   void SetCaption(const std::string& caption);
   // Width in pixels of the raised bevel drawn inside the panel's edge (1 by default).
@@ -21,7 +21,7 @@ class TPanel : public ControlOf<QFrame> {
 class TGroupBox : public ControlOf<QGroupBox> {
  public:
   TGroupBox(TControl* parent, const std::string& name, int left, int top, int width, int height,
-            const std::string& caption);
+            const std::string& caption, TTabOrder tab_order = {});
   std::string Caption() const;
 };
 

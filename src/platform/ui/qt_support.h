@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QEvent>
 #include <QFont>
+#include <QKeyEvent>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -37,6 +38,11 @@ inline int PointSizeOf(const TFont& font) { return font.Size > 0 ? font.Size : 8
 // The name of the property that holds a control's own font size in points.
 constexpr const char* kFontSizeProperty = "veltoFontSize";
 
+// The property that marks a control's widget with its place in its parent's tab
+// order, and the one that marks a radio group (one stop: its checked item).
+constexpr const char* kTabOrderProperty = "veltoTabOrder";
+constexpr const char* kRadioGroupProperty = "veltoRadioGroup";
+
 // Sizes the font that TControl::SetFont set on w in points, or in pixels as at 96 dpi.
 void ApplyFontDensity(QWidget* w, bool fixed_pixels);
 
@@ -65,4 +71,23 @@ class EventWatcher : public QObject {
 
  private:
   std::function<void(QEvent*)> on_event_;
+};
+
+// Offers each plain key press (no Shift, Ctrl or Alt) that the object it is installed
+// on receives to a handler, which takes it (true) or lets it through.
+class KeyWatcher : public QObject {
+ public:
+  KeyWatcher(QObject* parent, std::function<bool(int key)> on_key)
+      : QObject(parent), on_key_(std::move(on_key)) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress) return false;
+    const auto* k = static_cast<QKeyEvent*>(e);
+    if (k->modifiers() & ~Qt::KeypadModifier) return false;
+    return on_key_(k->key());
+  }
+
+ private:
+  std::function<bool(int key)> on_key_;
 };

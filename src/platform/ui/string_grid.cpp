@@ -221,8 +221,10 @@ QAccessibleInterface* GridAccessible(const QString&, QObject* object) {
 }  // namespace
 
 TStringGrid::TStringGrid(TControl* parent, const std::string& name, int left, int top, int width,
-                         int height, int col_count, int row_count, int fixed_cols, int fixed_rows)
-    : ControlOf(parent, name, new GridTable(ParentWidget(parent), fixed_cols, fixed_rows)),
+                         int height, int col_count, int row_count, int fixed_cols, int fixed_rows,
+                         TTabOrder tab_order)
+    : ControlOf(parent, name, new GridTable(ParentWidget(parent), fixed_cols, fixed_rows),
+                tab_order),
       cols_(col_count),
       rows_(row_count),
       fixed_cols_(fixed_cols),
@@ -236,6 +238,8 @@ TStringGrid::TStringGrid(TControl* parent, const std::string& name, int left, in
   t->horizontalHeader()->hide();
   t->verticalHeader()->hide();
   t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab leaves the grid for the next control; the arrows move among its cells.
+  t->setTabKeyNavigation(false);
   t->setSelectionMode(QAbstractItemView::SingleSelection);
   t->setSelectionBehavior(QAbstractItemView::SelectItems);
   t->verticalHeader()->setMinimumSectionSize(4);

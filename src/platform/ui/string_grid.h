@@ -14,7 +14,8 @@ enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 class TStringGrid : public ControlOf<GridTable> {
  public:
   TStringGrid(TControl* parent, const std::string& name, int left, int top, int width, int height,
-              int col_count, int row_count, int fixed_cols = 1, int fixed_rows = 1);
+              int col_count, int row_count, int fixed_cols = 1, int fixed_rows = 1,
+              TTabOrder tab_order = {});
   int ColCount() const { return cols_; }
   int RowCount() const { return rows_; }
   void SetRowCount(int count);

@@ -12,14 +12,17 @@
 #include "platform/ui/qt_support.h"
 
 TUpDown::TUpDown(TControl* parent, const std::string& name, int left, int top, int width,
-                 int height)
-    : ControlOf(parent, name, new QWidget(ParentWidget(parent))) {
+                 int height, TTabOrder tab_order)
+    : ControlOf(parent, name, new QWidget(ParentWidget(parent)), tab_order) {
   auto* up = new QToolButton(widget_);
   auto* down = new QToolButton(widget_);
   up->setArrowType(Qt::UpArrow);
   down->setArrowType(Qt::DownArrow);
   up->setObjectName("veltoUp");
   down->setObjectName("veltoDown");
+  // No tab stop of its own: the arrow keys in the attached edit press the arrows.
+  up->setFocusPolicy(Qt::NoFocus);
+  down->setFocusPolicy(Qt::NoFocus);
   const int h = height > 1 ? height / 2 : 10;
   up->setGeometry(0, 0, width > 0 ? width : 16, h);
   down->setGeometry(0, h, width > 0 ? width : 16, height - h);
@@ -36,6 +39,14 @@ void TUpDown::SetAssociate(TEdit* edit) {
   widget_->setProperty("veltoAssociate",
                        QVariant::fromValue<QObject*>(edit ? edit->Native() : nullptr));
   if (associate_) associate_->SetText(std::to_string(position_));
+  if (edit && !edit->Native()->property("veltoArrowKeys").toBool()) {
+    edit->Native()->setProperty("veltoArrowKeys", true);
+    edit->Native()->installEventFilter(new KeyWatcher(widget_, [this](int key) {
+      if (key != Qt::Key_Up && key != Qt::Key_Down) return false;
+      Application->Guard([this, key] { Click(key == Qt::Key_Up); });
+      return true;
+    }));
+  }
 }
 
 void TUpDown::SetRange(int min, int max) {

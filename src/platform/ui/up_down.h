@@ -7,7 +7,8 @@ class TEdit;
 
 class TUpDown : public ControlOf<QWidget> {
  public:
-  TUpDown(TControl* parent, const std::string& name, int left, int top, int width, int height);
+  TUpDown(TControl* parent, const std::string& name, int left, int top, int width, int height,
+          TTabOrder tab_order = {});
   // Attaches to an edit: the buttons step the number shown in the edit.
   void SetAssociate(TEdit* edit);
   void SetRange(int min, int max);
