@@ -256,7 +256,7 @@ TEST_F(TabOrder, TabAndShiftTabWalkEachWindowsLayoutOrderFromItsFirstFocus) {
       }
       backward.push_back(Focused(w.order, window));
       for (size_t i = 0; i < n; ++i) {
-        Press(Qt::Key_Tab, Qt::ShiftModifier);
+        Press(Qt::Key_Backtab, Qt::ShiftModifier);  // as a keyboard sends Shift+Tab
         backward.push_back(Focused(w.order, window));
         unchecked = unchecked || OnAnUncheckedItem();
       }
@@ -339,6 +339,28 @@ TEST_F(TabOrder, TabLeavesEveryGridAndListAndTheArrowsMoveWithinIt) {
       EXPECT_EQ(Focused(all, window), c.previous) << "Shift+Tab";
     });
   }
+}
+
+// The up-down arrows are no stop of their own: Up and Down in the edit they step press
+// them, as the arrows' clicks do.
+TEST_F(TabOrder, TheArrowKeysInAnUpDownsEditPressItsArrows) {
+  VeltoDirect->UpDown1.SetPosition(3);
+  VeltoDirect->UpDown2.SetPosition(25);
+  TimerForm->DirectBed = 3;
+  TimerForm->DirectParams[7] = 99;
+  WhileOpen(Find("direct access"), [] {
+    ASSERT_TRUE(TabTo(W(VeltoDirect->Edit2)));
+    Press(Qt::Key_Up);
+    EXPECT_EQ(VeltoDirect->Edit2.Text(), "4");
+    EXPECT_EQ(TimerForm->DirectBed, 4) << "the bed number is taken as by a click";
+    EXPECT_EQ(TimerForm->DirectParams[7], 0);
+    Press(Qt::Key_Down);
+    EXPECT_EQ(TimerForm->DirectBed, 3);
+    ASSERT_TRUE(TabTo(W(VeltoDirect->Edit1)));
+    Press(Qt::Key_Down);
+    EXPECT_EQ(VeltoDirect->Edit1.Text(), "24");
+    EXPECT_EQ(TimerForm->DirectBed, 3) << "the other arrows run no handler";
+  });
 }
 
 TEST_F(TabOrder, TheFocusedButtonIsDrawnAsTheDefault) {

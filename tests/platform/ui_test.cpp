@@ -306,6 +306,33 @@ TEST_F(Ui, AcceleratorPressesButton) {
   form.Hide();
 }
 
+// Controls without a number follow the siblings made before them; a container stands
+// for its controls; a radio group with nothing checked is entered on its first item.
+TEST_F(Ui, TabFollowsTheTabOrderNumbersWithinEachContainer) {
+  TForm form("F", "F");
+  form.SetClientSize(300, 200);
+  TEdit last(&form, "Last", 8, 8, 65, 21, "", TTabOrder{4});
+  TPanel panel(&form, "Panel", 8, 40, 200, 100, "", TTabOrder{0});
+  TCheckBox box(&panel, "Box", 8, 8, 80, 17, "Box");
+  TRadioGroup group(&panel, "Group", 8, 30, 150, 60, "Group", {"One", "Two"});
+  TGroupBox frame(&form, "Frame", 210, 40, 80, 40, "Frame", TTabOrder{1});
+  TLabel label(&frame, "Label", 8, 16, 0, 0, "Label");
+  TBitBtn off(&form, "Off", 8, 150, 65, 25, "Off", bkCustom, TTabOrder{2});
+  TBitBtn on(&form, "On", 80, 150, 65, 25, "On", bkCustom, TTabOrder{3});
+  off.SetEnabled(false);
+  form.Show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(W(form)));
+  QWidget* first = W(group)->findChildren<QRadioButton*>().front();
+  const std::vector<QWidget*> expected = {W(box), first, W(on), W(last), W(box)};
+  std::vector<QWidget*> seen = {QApplication::focusWidget()};
+  for (size_t i = 1; i < expected.size(); ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    seen.push_back(QApplication::focusWidget());
+  }
+  EXPECT_EQ(seen, expected);
+  form.Hide();
+}
+
 TEST_F(Ui, FontsAndColoursByName) {
   TForm form("F", "F");
   TLabel label(&form, "Label1", 8, 8, 0, 0, "Text");
