@@ -219,7 +219,10 @@ TForm::TForm(const std::string& name, const std::string& caption)
   SetBorderIcons(border_icons_);
 }
 
-TForm::~TForm() = default;
+TForm::~TForm() {
+  // No more focus news for a form that is going (its widget outlives this body).
+  QObject::disconnect(qApp, &QApplication::focusChanged, native_, nullptr);
+}
 
 std::string TForm::Caption() const { return StdStr(native_->windowTitle()); }
 
