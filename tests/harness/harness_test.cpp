@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,43 +37,52 @@ namespace {
 
 constexpr const char* kChildFlag = "VELTO_HARNESS_CHILD";
 
-struct ChildRun {
-  int status = -1;  // the exit status, or -1 when it had to be killed
-  std::string output;
-};
-
-// This program with only the named child tests, in an environment with `env` added;
-// killed after `bound_ms` (a hang, not a speed limit).
-ChildRun RunChild(const std::string& filter, const std::map<std::string, std::string>& env,
-                  int bound_ms) {
-  const std::string log = TestTempDir() + "/child.log";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-    setenv(kChildFlag, "1", 1);
-    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(out, STDOUT_FILENO);
-    dup2(out, STDERR_FILENO);
-    const std::string filter_arg = "--gtest_filter=" + filter;
-    execl("/proc/self/exe", "test_harness", filter_arg.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  ChildRun run;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms);
-  int status = 0;
-  while (waitpid(pid, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > end) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      run.output = ReadText(log);
-      return run;
+// This program run with only the named child tests, in an environment with `env`
+// added, its output kept in a file of its own.
+class Child {
+ public:
+  Child(const std::string& filter, const std::map<std::string, std::string>& env = {}) {
+    static int children = 0;
+    log_ = TestTempDir() + "/child-" + std::to_string(++children) + ".log";
+    pid_ = fork();
+    if (pid_ == 0) {
+      for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+      setenv(kChildFlag, "1", 1);
+      const int out = open(log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(out, STDOUT_FILENO);
+      dup2(out, STDERR_FILENO);
+      const std::string filter_arg = "--gtest_filter=" + filter;
+      execl("/proc/self/exe", "test_harness", filter_arg.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.output = ReadText(log);
-  return run;
-}
+  ~Child() {
+    if (status_ == kRunning) kill(pid_, SIGKILL), waitpid(pid_, nullptr, 0);
+  }
+  // Waits for the end, killing the child after `bound_ms` (a hang, not a speed
+  // limit); the exit status, 128 + the signal, or kHung.
+  int Wait(int bound_ms = 60000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(bound_ms);
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > end) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        return status_ = kHung;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  std::string Output() const { return ReadText(log_); }
+
+  static constexpr int kRunning = -2, kHung = -1;
+
+ private:
+  pid_t pid_ = -1;
+  int status_ = kRunning;
+  std::string log_;
+};
 
 // The child's tests: part of this program only when it runs as the child.
 class ChildTest : public ::testing::Test {
@@ -126,19 +136,19 @@ TEST(Harness, ARunWithTheUsersFoldersSetLeavesTheUsersFilesAsTheyWere) {
   ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
   const auto before = Tree(user.Path());
 
-  const ChildRun run = RunChild("HarnessChild.Writes*:HarnessChild.Finds*",
-                                {{"VELTO_REGISTRY", store},
-                                 {"VELTO_DRIVES", user / "drives"},
-                                 {"VELTO_LOCK_DIR", user / "lock"},
-                                 {"VELTO_BOX_LOG", user / "boxes.log"},
-                                 {"HOME", user.Path()},
-                                 {"XDG_CONFIG_HOME", user / "config"},
-                                 {"XDG_DATA_HOME", user / "data"},
-                                 {"XDG_RUNTIME_DIR", user / "runtime"}},
-                                60000);
+  Child child("HarnessChild.Writes*:HarnessChild.Finds*", {{"VELTO_REGISTRY", store},
+                                                           {"VELTO_DRIVES", user / "drives"},
+                                                           {"VELTO_LOCK_DIR", user / "lock"},
+                                                           {"VELTO_BOX_LOG", user / "boxes.log"},
+                                                           {"HOME", user.Path()},
+                                                           {"XDG_CONFIG_HOME", user / "config"},
+                                                           {"XDG_DATA_HOME", user / "data"},
+                                                           {"XDG_RUNTIME_DIR", user / "runtime"}});
+  const int status = child.Wait();
   close(lock);
-  EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("[  PASSED  ] 2 tests"), std::string::npos) << run.output;
+  const std::string output = child.Output();
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 2 tests"), std::string::npos) << output;
   EXPECT_EQ(Tree(user.Path()), before);
 }
 
@@ -163,23 +173,40 @@ CHILD_TEST(FindsAFreshStoreAndDriveFolder) {
 
 // ---- a window nobody answers ---------------------------------------------------
 
-// A modal form, and over it a Yes/No box (no Escape button of its own), both left to
-// nobody: each fails the test naming its title and text, and is closed so that the
-// code goes on and the test ends.
+// Windows left to nobody, each in a child of its own (run side by side):
+// - a modal form, and over it a Yes/No box (no Escape button of its own): each fails
+//   the test naming its title and text, and is closed so that the code goes on and
+//   the test ends;
+// - a modal form without a close box, which no close ends: the program ends, naming it.
 TEST(Harness, AWindowNobodyAnswersFailsItsTestWithinSecondsNamingIt) {
-  const ChildRun run = RunChild("HarnessChild.Opens*", {}, 60000);
-  ASSERT_NE(run.status, -1) << "the child hung:\n" << run.output;
-  EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_NE(run.output.find("A window nobody answered: \"Unanswered Form\": Nobody closes me"),
-            std::string::npos)
-      << run.output;
-  EXPECT_NE(run.output.find("A window nobody answered: \"Unanswered Box\": Yes or no?"),
-            std::string::npos)
-      << run.output;
-  EXPECT_NE(run.output.find("the code went on"), std::string::npos) << run.output;
-  EXPECT_NE(run.output.find("[  FAILED  ] HarnessChild.OpensAFormAndABoxNobodyAnswers"),
-            std::string::npos)
-      << run.output;
+  struct Case {
+    const char* name;
+    const char* filter;
+    int status;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"a form and a box over it",
+       "HarnessChild.Opens*",
+       1,
+       {"A window nobody answered: \"Unanswered Form\": Nobody closes me",
+        "A window nobody answered: \"Unanswered Box\": Yes or no?", "the code went on",
+        "[  FAILED  ] HarnessChild.OpensAFormAndABoxNobodyAnswers"}},
+      {"a form without a close box",
+       "HarnessChild.Shows*",
+       128 + SIGABRT,
+       {"A window nobody answered: \"Stuck Form\": No way out (it does not close)"}},
+  };
+  std::vector<std::unique_ptr<Child>> children;
+  for (const Case& c : cases) children.push_back(std::make_unique<Child>(c.filter));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    const int status = children[i]->Wait();
+    const std::string output = children[i]->Output();
+    ASSERT_NE(status, Child::kHung) << "the child hung:\n" << output;
+    EXPECT_EQ(status, c.status) << output;
+    for (const std::string& text : c.said) EXPECT_NE(output.find(text), std::string::npos) << text;
+  }
 }
 
 CHILD_TEST(OpensAFormAndABoxNobodyAnswers) {
@@ -193,6 +220,13 @@ CHILD_TEST(OpensAFormAndABoxNobodyAnswers) {
   EXPECT_EQ(result, mrCancel);
   EXPECT_NE(answer, IDYES);
   std::printf("the code went on\n");
+}
+
+CHILD_TEST(ShowsAFormWithoutACloseBox) {
+  TForm form("Stuck", "Stuck Form");
+  form.SetBorderIcons(0);
+  TLabel label(&form, "Label1", 8, 8, 0, 0, "No way out");
+  form.ShowModal();
 }
 
 }  // namespace

@@ -42,6 +42,34 @@ void CloseUnanswered(QWidget* w) {
   }
 }
 
+int shows = 0;  // numbers every showing of a modal window, in order
+
+bool StillUp(const QPointer<QWidget>& w, int showing) {
+  return w && w->property(kShowing).toInt() == showing && w->isVisible() &&
+         w->windowModality() != Qt::NonModal;
+}
+
+// A modal window shown after this showing and still up: its own watch comes first.
+bool AnyAbove(int showing) {
+  for (QWidget* other : QApplication::topLevelWidgets()) {
+    if (StillUp(other, other->property(kShowing).toInt()) &&
+        other->property(kShowing).toInt() > showing) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A window that refuses to close (one without a close box) would still hold the
+// test: once nothing is above it, the program ends.
+void WatchClosing(QPointer<QWidget> w, int showing, std::string what) {
+  QTimer::singleShot(2000, w, [w, showing, what] {
+    if (!StillUp(w, showing)) return;
+    if (!AnyAbove(showing)) AbortOnUnansweredWindow(what + " (it does not close)");
+    WatchClosing(w, showing, what);
+  });
+}
+
 class Guard : public QObject {
  public:
   explicit Guard(std::function<void(const std::string&)> report) : report_(std::move(report)) {}
@@ -52,15 +80,15 @@ class Guard : public QObject {
     auto* w = static_cast<QWidget*>(object);
     if (!w->isWindow() || w->windowModality() == Qt::NonModal) return false;
     // Each showing gets its own watch: a window shown again starts afresh.
-    const int showing = w->property(kShowing).toInt() + 1;
+    const int showing = ++shows;
     w->setProperty(kShowing, showing);
     QPointer<QWidget> watched(w);
     QTimer::singleShot(kUnansweredWindowMs, w, [this, watched, showing] {
-      if (!watched || watched->property(kShowing).toInt() != showing) return;
-      if (!watched->isVisible() || watched->windowModality() == Qt::NonModal) return;
+      if (!StillUp(watched, showing)) return;
       const std::string what = Describe(watched);
       CloseUnanswered(watched);
       report_(what);
+      WatchClosing(watched, showing, what);
     });
     return false;
   }

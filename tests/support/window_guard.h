@@ -2,7 +2,7 @@
 // A modal window that nobody answers must not hold a test until the runner's
 // timeout: one still up after kUnansweredWindowMs is reported (its title and text)
 // and closed as its close box or Escape would, so the code under test goes on and
-// the test ends, failed.
+// the test ends, failed. One that will not close (no close box) ends the program.
 //
 // A test answers a window as the operator would, from inside the window's own loop
 // (an OperatorHand, a timer of the loop, WhileModal), or scripts it
