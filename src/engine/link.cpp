@@ -155,9 +155,10 @@ void TTimerForm::ApdModem1ModemIsConnected() {
 // at the next tick, not after nine timeouts on a dead port. On the modem call the
 // TAPI device reports it, with its own reason.
 // Idle on a line still open (no program in the Manager, an image that did not open)
-// the link ends too, the timer switched on for the close sequence.
+// the link ends too, the timer switched on for the close sequence; under the engine's
+// own box that waits for the box to close, so the report never covers it.
 void TTimerForm::ApdComPort1ClosedByError() {
   if (ApdComPort1.ComNumber() == cnModem || Closing(EngineState)) return;
-  if (EngineState == esIdle) Timer1.SetEnabled(true);
+  if (EngineState == esIdle && !OwnBoxUp) Timer1.SetEnabled(true);
   EngineState = esLinkLost;
 }

@@ -70,7 +70,16 @@ void EsWaitMgrInfo(TTimerForm& f) {
       noProgram = true;
       f.EngineState = esIdle;
       f.Timer1.SetEnabled(false);
-      Application->MessageBox("No program loaded in Manager", "No Progam", MB_OK);
+      f.OwnBoxUp = true;
+      {
+        struct Lowered {
+          bool& up;
+          ~Lowered() { up = false; }
+        } lowered{f.OwnBoxUp};
+        Application->MessageBox("No program loaded in Manager", "No Progam", MB_OK);
+      }
+      // The line went while the box was up: the close sequence reports it now.
+      if (f.EngineState == esLinkLost) f.Timer1.SetEnabled(true);
     }
     f.RetryCount = 0;
   } else {

@@ -135,6 +135,9 @@ struct TEngineData {
   // file that changes under the transfer is caught by its reads.
   int64_t ImageSize = 0;
   int64_t ImageBytesRead = 0;
+  // The engine's own box is up with the timer stopped: a line lost meanwhile ends the
+  // link once the box is closed, not under it.
+  bool OwnBoxUp = false;
 };
 
 class TTimerForm : public TForm, public TEngineData {

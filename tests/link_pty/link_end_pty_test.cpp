@@ -5,7 +5,9 @@
 
 #include <QTest>
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -51,6 +53,29 @@ class LinkEndOverPty : public ::testing::Test {
     ClearLinkSettings();
     Application->BoxScript = nullptr;
   }
+
+  // The end of a lost link: its report as box `index` of those shown, the engine idle
+  // with its timer off, the port closed, the main window in place of the access window.
+  static void ExpectLostConnectionReported(size_t index) {
+    ASSERT_GT(Application->Boxes.size(), index);
+    EXPECT_EQ(Application->Boxes[index].Text, "Lost Connection");
+    EXPECT_EQ(Application->Boxes[index].Caption, "Comms Error");
+    EXPECT_EQ(TimerForm->EngineState, esIdle);
+    EXPECT_FALSE(TimerForm->Timer1.Enabled());
+    EXPECT_FALSE(TimerForm->ApdComPort1.Open());
+    EXPECT_FALSE(ManagerForm->IsVisible());
+    EXPECT_TRUE(Form1->IsVisible());
+  }
+
+  // A Manager that holds no program, on COM6 as Start finds it.
+  static std::unique_ptr<PtyFarEnd> ManagerWithoutProgramOnCom6() {
+    sim::SimConfig config;
+    config.manager.application = 0;
+    auto far = std::make_unique<PtyFarEnd>(config);
+    MapComPort(far->SlavePath(), 6);
+    StoreLinkSettings(6, amManager);
+    return far;
+  }
 };
 
 struct PulledCase {
@@ -85,13 +110,8 @@ TEST_P(Pulled, TheFarEndGoneEndsTheLinkAtOnceWithLostConnection) {
   // Nine timeouts on a dead port would take about 93 s.
   ASSERT_TRUE(WaitFor([] { return !Application->Boxes.empty(); }, 5000))
       << "state " << f.EngineState;
-  EXPECT_EQ(Application->Boxes[0].Text, "Lost Connection");
-  EXPECT_EQ(Application->Boxes[0].Caption, "Comms Error");
   EXPECT_EQ(RetryLines(), retries);
-  EXPECT_EQ(f.EngineState, esIdle);
-  EXPECT_FALSE(f.Timer1.Enabled());
-  EXPECT_FALSE(f.ApdComPort1.Open());
-  EXPECT_TRUE(Form1->IsVisible());
+  ExpectLostConnectionReported(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Connections, Pulled,
@@ -104,12 +124,9 @@ INSTANTIATE_TEST_SUITE_P(Connections, Pulled,
 // connection's report at the next tick, not nine timeouts after the next download.
 TEST_F(LinkEndOverPty, TheFarEndGoneWhileIdleOnAnOpenLineEndsTheLink) {
   TTimerForm& f = *TimerForm;
-  sim::SimConfig config;
-  config.manager.application = 0;
-  PtyFarEnd far(config);
-  ASSERT_TRUE(far.Valid());
-  MapComPort(far.SlavePath(), 6);
-  StoreLinkSettings(6, amManager);
+  const std::unique_ptr<PtyFarEnd> manager = ManagerWithoutProgramOnCom6();
+  ASSERT_TRUE(manager->Valid());
+  PtyFarEnd& far = *manager;
 
   Form1->BitBtn1.Click();
   ASSERT_TRUE(WaitFor([] { return !Application->Boxes.empty(); }, 20000))
@@ -123,12 +140,55 @@ TEST_F(LinkEndOverPty, TheFarEndGoneWhileIdleOnAnOpenLineEndsTheLink) {
   far.Unplug();
   ASSERT_TRUE(WaitFor([] { return Application->Boxes.size() > 1; }, 5000))
       << "state " << f.EngineState;
-  EXPECT_EQ(Application->Boxes[1].Text, "Lost Connection");
-  EXPECT_EQ(Application->Boxes[1].Caption, "Comms Error");
-  EXPECT_EQ(f.EngineState, esIdle);
-  EXPECT_FALSE(f.Timer1.Enabled());
-  EXPECT_FALSE(f.ApdComPort1.Open());
-  EXPECT_FALSE(ManagerForm->IsVisible());
+  ExpectLostConnectionReported(1);
+}
+
+// The same line lost while the no-program box is still up: the engine's timer stays
+// off, no tick runs under the box, and the lost connection is reported once the
+// operator has closed it, one box at a time.
+TEST_F(LinkEndOverPty, TheFarEndGoneUnderTheNoProgramBoxIsReportedAfterIt) {
+  TTimerForm& f = *TimerForm;
+  const std::unique_ptr<PtyFarEnd> manager = ManagerWithoutProgramOnCom6();
+  ASSERT_TRUE(manager->Valid());
+  PtyFarEnd& far = *manager;
+  Application->BoxScript = nullptr;  // real boxes, each in a modal loop of its own
+
+  std::vector<std::string> tops;  // the box on top, each time another came up
+  std::vector<int32_t> states_under_box;
+  bool timer_ran_under_box = false;
+  std::chrono::steady_clock::time_point unplugged_at;
+  int pressed = 0;
+  // Presses every box that comes (a box over another, too), the no-program box once
+  // the line has been gone long enough for several ticks had the timer been on.
+  OperatorHand hand([&] {
+    const std::string top = OpenBoxText();
+    if (top.empty()) return pressed >= 2;
+    if (tops.empty() || tops.back() != top) tops.push_back(top);
+    if (top == "No program loaded in Manager") {
+      timer_ran_under_box = timer_ran_under_box || f.Timer1.Enabled();
+      if (states_under_box.empty() || states_under_box.back() != f.EngineState)
+        states_under_box.push_back(f.EngineState);
+      const auto now = std::chrono::steady_clock::now();
+      if (unplugged_at == std::chrono::steady_clock::time_point{}) {
+        far.Unplug();
+        unplugged_at = now;
+      }
+      if (now - unplugged_at < std::chrono::milliseconds(800)) return false;
+    }
+    PressBoxOk();
+    ++pressed;
+    return false;
+  });
+
+  Form1->BitBtn1.Click();
+  ASSERT_TRUE(WaitFor([&] { return hand.Done() && OpenBoxText().empty(); }, 30000))
+      << "state " << f.EngineState << ", boxes " << ::testing::PrintToString(tops);
+  EXPECT_EQ(tops, (std::vector<std::string>{"No program loaded in Manager", "Lost Connection"}));
+  EXPECT_EQ(states_under_box, (std::vector<int32_t>{esIdle, esLinkLost}));
+  EXPECT_FALSE(timer_ran_under_box);
+  ASSERT_EQ(Application->Boxes.size(), 2u);  // recorded as each closes
+  EXPECT_EQ(Application->Boxes[0].Text, "No program loaded in Manager");
+  ExpectLostConnectionReported(1);
 }
 
 // A connected modem call, then Start with COM5 set up: the port leaves the call's
