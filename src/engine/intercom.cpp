@@ -41,6 +41,22 @@ std::string SoundFile(const TTimerForm& f) {
                                        : Format("%s\\AfterALL.wav", folder);
 }
 
+std::string CannotPlay(const std::string& path) {
+  return Format("Sound File %s can NOT be Played!  Intercom Disabled", path.c_str());
+}
+
+// A sound file that is missing or cannot be played: one beep, the intercom off for
+// the rest of the run (the stored settings keep theirs), the off command for the
+// room, and one box. The ticks under the box carry on from the off command and find
+// nothing to announce.
+void DisableIntercom(TTimerForm& f, const std::string& text) {
+  MessageBeep(0);
+  SetupForm->Before = imOff;
+  SetupForm->After = imOff;
+  f.EngineState = 404;
+  Application->MessageBox(text, Application->Title(), MB_OK);
+}
+
 void EsIntercomStep(TTimerForm& f) {
   f.EngineState = esPollCycle;
   if (f.FirmwareVersion >= IntercomFirmwareLimit || f.ApplicationVersion < IntercomApplicationMin)
@@ -60,6 +76,10 @@ void EsIntercomStep(TTimerForm& f) {
   // ever be announced again.
   const bool broken = f.IntercomBusy > 0 && f.IntercomBusy < IntercomPlayAt;
   if (f.PlaybackDone || broken) f.EngineState = 404;
+  if (f.PlaybackDone && f.PlaybackFailed) {
+    f.PlaybackFailed = false;
+    DisableIntercom(f, CannotPlay(f.MediaPlayer1.FileName));
+  }
 }
 
 // The wait for the Manager's answer to an on or off command: any three bytes.
@@ -79,37 +99,31 @@ void EsIntercomOn(TTimerForm& f) {
 
 void EsWaitIntercomOn(TTimerForm& f) { WaitForAnswer(f, 403); }
 
-void PlayMessage(TTimerForm& f, const std::string& path) {
+// False when the player cannot open the file (not a plain file, unreadable, gone since
+// the existence test). A file it opens but cannot play fails later, through its
+// notification.
+bool PlayMessage(TTimerForm& f, const std::string& path) {
   TMediaPlayer& player = f.MediaPlayer1;
   try {
     player.FileName = path;
     player.Open();
     player.Notify = true;
     player.Play();
-  } catch (const Exception& e) {
-    // There, but not a file the player can open: no notification will come, so
-    // the channel is switched off now.
-    f.Log(e.Message());
-    f.EngineState = 404;
+    return true;
+  } catch (const Exception&) {
+    return false;
   }
 }
 
 void EsIntercomPlay(TTimerForm& f) {
   if (++f.IntercomBusy < IntercomPlayAt) return;
   const std::string path = SoundFile(f);
-  if (FileExists(path)) {
-    f.EngineState = esPollCycle;  // the poll cycle goes on while the message plays
-    PlayMessage(f, path);
+  if (!FileExists(path)) {
+    DisableIntercom(f, Format("Sound File %s does NOT Exist!  Intercom Disabled", path.c_str()));
     return;
   }
-  // Intercom off for the rest of the run (the stored settings keep theirs). The
-  // ticks under the box carry on from the off command and find nothing to announce.
-  MessageBeep(0);
-  SetupForm->Before = imOff;
-  SetupForm->After = imOff;
-  f.EngineState = 404;
-  Application->MessageBox(Format("Sound File %s does NOT Exist!  Intercom Disabled", path.c_str()),
-                          Application->Title(), MB_OK);
+  f.EngineState = esPollCycle;  // the poll cycle goes on while the message plays
+  if (!PlayMessage(f, path)) DisableIntercom(f, CannotPlay(path));
 }
 
 void EsIntercomOff(TTimerForm& f) {
@@ -130,5 +144,8 @@ const TEngineSteps kSteps{
 }  // namespace
 
 // Whatever the outcome (the end, a failure, a stop): the next intercom step sends
-// the off command.
-void TTimerForm::MediaPlayer1Notify() { PlaybackDone = 1; }
+// the off command; after a failure it also disables the intercom.
+void TTimerForm::MediaPlayer1Notify() {
+  PlaybackDone = 1;
+  if (MediaPlayer1.NotifyValue() == nvFailure) PlaybackFailed = true;
+}

@@ -135,6 +135,9 @@ struct TEngineData {
   // file that changes under the transfer is caught by its reads.
   int64_t ImageSize = 0;
   int64_t ImageBytesRead = 0;
+  // The media player's notification said the message could not be played: the next
+  // intercom step disables the intercom as for a missing file.
+  bool PlaybackFailed = false;
   // The engine's own box is up with the timer stopped: a line lost meanwhile ends the
   // link once the box is closed, not under it.
   bool OwnBoxUp = false;

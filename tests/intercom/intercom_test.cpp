@@ -11,7 +11,9 @@
 #include "media_player/wav_file.h"
 #include "platform/os/paths.h"
 #include "platform/os/registry.h"
+#include "startup/main_form.h"
 #include "support/operator_hand.h"
+#include "support/pty_far_end.h"
 
 namespace {
 
@@ -99,6 +101,42 @@ class IntercomTest : public ManagerModeTest {
     int n = 0;
     for (const auto& w : wire_) n += w == "read B184";
     return n;
+  }
+
+  // What the ticks under the intercom's box did, and whether it closed in time.
+  struct UnderTheBox {
+    bool closed = false;
+    std::vector<int32_t> states;  // the state of each tick under the box
+    std::vector<std::string> heard;
+    bool options_off = false;
+  };
+  // From here the real timer ticks (the far end keeping pace) and the box is real, its
+  // own nested loop; the operator closes it after three ticks under it.
+  UnderTheBox RunUntilTheBoxIsClosed() {
+    TTimerForm& f = *TimerForm;
+    Application->BoxScript = nullptr;
+    const TNotifyEvent tick = f.Timer1.OnTimer;
+    UnderTheBox under;
+    f.Timer1.OnTimer = [&] {
+      if (!OpenBoxText().empty()) under.states.push_back(f.EngineState);
+      tick();
+      sim_->Advance(100);
+    };
+    int polls = 0;
+    OperatorHand hand([&] {
+      if (OpenBoxText().empty()) return false;
+      under.options_off = SetupForm->Before == imOff && SetupForm->After == imOff;
+      if (under.states.size() < 3 && ++polls < 2000) return false;  // ~10 s at most
+      under.heard = Heard();
+      PressBoxOk();
+      return true;
+    });
+    f.Timer1.SetEnabled(true);
+    under.closed = QTest::qWaitFor([&] { return hand.Done() && OpenBoxText().empty(); }, 15000);
+    f.Timer1.SetEnabled(false);
+    f.Timer1.OnTimer = tick;
+    Application->BoxScript = [](const TBoxRecord&) { return IDOK; };
+    return under;
   }
 
   std::string folder_;
@@ -286,38 +324,15 @@ TEST_F(IntercomTest, AMissingFileDisablesTheIntercomForTheRunWithOneBox) {
   }
   Start({{7, Phase::Delay}, {9, Phase::Fan}}, imPerRoom, imAllRooms, {"AfterALL.wav"});
 
-  // From here the real timer ticks (the far end keeping pace) and the box is real, its
-  // own nested loop: the ticks under it carry on from the off command, which reaches
-  // the Manager while the box is still up.
-  Application->BoxScript = nullptr;
-  const TNotifyEvent tick = f.Timer1.OnTimer;
-  std::vector<int32_t> states_under_box;
-  f.Timer1.OnTimer = [&] {
-    if (!OpenBoxText().empty()) states_under_box.push_back(f.EngineState);
-    tick();
-    sim_->Advance(100);
-  };
-  std::vector<std::string> heard_under_box;
-  bool options_off_under_box = false;
-  int polls = 0;
-  OperatorHand hand([&] {
-    if (OpenBoxText().empty()) return false;
-    options_off_under_box = SetupForm->Before == imOff && SetupForm->After == imOff;
-    if (states_under_box.size() < 3 && ++polls < 2000) return false;  // ~10 s at most
-    heard_under_box = Heard();
-    PressBoxOk();
-    return true;
-  });
-  f.Timer1.SetEnabled(true);
-  const bool closed = QTest::qWaitFor([&] { return hand.Done() && OpenBoxText().empty(); }, 15000);
-  f.Timer1.SetEnabled(false);
-  f.Timer1.OnTimer = tick;
-  ASSERT_TRUE(closed);
-  EXPECT_TRUE(options_off_under_box);
-  ASSERT_GE(states_under_box.size(), 3u);
-  EXPECT_EQ(std::vector<int32_t>(states_under_box.begin(), states_under_box.begin() + 3),
+  // The ticks under the box carry on from the off command, which reaches the Manager
+  // while the box is still up.
+  const UnderTheBox under = RunUntilTheBoxIsClosed();
+  ASSERT_TRUE(under.closed);
+  EXPECT_TRUE(under.options_off);
+  ASSERT_GE(under.states.size(), 3u);
+  EXPECT_EQ(std::vector<int32_t>(under.states.begin(), under.states.begin() + 3),
             (std::vector<int32_t>{404, 405, 110}));
-  EXPECT_EQ(heard_under_box, (std::vector<std::string>{"7 on", "7 off"}));
+  EXPECT_EQ(under.heard, (std::vector<std::string>{"7 on", "7 off"}));
   ASSERT_EQ(Application->Boxes.size(), 1u);
   const TBoxRecord& box = Application->Boxes[0];
   EXPECT_EQ(box.Text, "Sound File C:\\Q-Tor\\Before7.wav does NOT Exist!  Intercom Disabled");
@@ -341,17 +356,111 @@ TEST_F(IntercomTest, AMissingFileDisablesTheIntercomForTheRunWithOneBox) {
   EXPECT_EQ(NextMessage(), "C:\\Q-Tor\\Before7.wav");
 }
 
-// A file that is there but that the player cannot open: the failure is logged and
-// the channel switched off at once; the intercom stays on for the next rooms.
-TEST_F(IntercomTest, ASoundFileThePlayerCannotOpenIsLoggedAndEndsTheAnnouncement) {
-  ASSERT_EQ(mkfifo((folder_ + "/Before3.wav").c_str(), 0600), 0);
-  Start({{3, Phase::Delay}, {4, Phase::Delay}}, imPerRoom, imOff, {"Before4.wav"});
+// A message that cannot be played takes the missing file's path, whichever layer
+// finds the fault: the existence test, the player's opening, its header check, or the
+// sound system as it loads the file.
+enum class Broken { Missing, NotAFile, BadHeader, Text, FloatSamples };
 
-  EXPECT_EQ(NextMessage(), "C:\\Q-Tor\\Before4.wav");
-  EXPECT_EQ(Heard(), (std::vector<std::string>{"3 on", "3 off", "4 on"}));
-  EXPECT_EQ(LogCount("Cannot open the sound file 'C:\\Q-Tor\\Before3.wav': not a file"), 1);
-  EXPECT_TRUE(Application->Boxes.empty());
+struct UnplayableCase {
+  const char* name;
+  Broken file;
+  const char* fault;  // the box's words for it
+};
+void PrintTo(const UnplayableCase& c, std::ostream* os) { *os << c.name; }
+
+class Unplayable : public IntercomTest, public ::testing::WithParamInterface<UnplayableCase> {
+ protected:
+  void TearDown() override {
+    ClearLinkSettings();
+    TRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    reg.OpenKey(kConfigKey, true);
+    for (const char* name : {"Delete", "Before", "After"}) reg.DeleteValue(name);
+    IntercomTest::TearDown();
+  }
+
+  static void Make(Broken kind, const std::string& path) {
+    WavHeader header;
+    switch (kind) {
+      case Broken::Missing:
+        break;
+      case Broken::NotAFile:
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        break;
+      case Broken::BadHeader:
+        header.byte_rate = 8;
+        WriteWav(path, 20, header);
+        break;
+      case Broken::Text:
+        WriteNotASound(path);
+        break;
+      case Broken::FloatSamples:
+        header.format = 3;
+        WriteWav(path, 20, header);
+        break;
+    }
+  }
+
+  // The settings as Start loads them: COM1 to a Manager, the given intercom options.
+  static void StoreSettings(uint8_t before, uint8_t after) {
+    StoreLinkSettings(1, amManager);
+    TRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    reg.OpenKey(kConfigKey, true);
+    reg.WriteInteger("Delete", 0);
+    reg.WriteInteger("Before", before);
+    reg.WriteInteger("After", after);
+  }
+};
+
+TEST_P(Unplayable, DisablesTheIntercomUntilTheNextStartWithOneBox) {
+  const UnplayableCase& c = GetParam();
+  TTimerForm& f = *TimerForm;
+  const std::string message = folder_ + "/BeforeALL.wav";
+  Make(c.file, message);
+  // Room 9's message is good: only the intercom's being off keeps it silent.
+  Start({{3, Phase::Delay}, {9, Phase::Fan}}, imAllRooms, imAllRooms, {"AfterALL.wav"});
+
+  const UnderTheBox under = RunUntilTheBoxIsClosed();
+  ASSERT_TRUE(under.closed);
+  EXPECT_TRUE(under.options_off);
+  EXPECT_EQ(under.heard, (std::vector<std::string>{"3 on", "3 off"}));
+  ASSERT_EQ(Application->Boxes.size(), 1u);
+  EXPECT_EQ(Application->Boxes[0].Text,
+            Format("Sound File C:\\Q-Tor\\BeforeALL.wav %s!  Intercom Disabled", c.fault));
+  EXPECT_EQ(Application->Boxes[0].Caption, Application->Title());
+  EXPECT_FALSE(Playing());
+  EXPECT_TRUE(Log().empty());
+
+  const int reads = StatusReads();
+  ASSERT_TRUE(RunUntil([&] { return StatusReads() >= reads + 3; }));
+  Application->ProcessMessages();
+  EXPECT_EQ(Heard(), (std::vector<std::string>{"3 on", "3 off"}));
+  EXPECT_EQ(Application->Boxes.size(), 1u);
+
+  // A good message put in place, then the next Start: announced again, and played.
+  std::filesystem::remove(message);
+  WriteWav(message, 20);
+  StoreSettings(imAllRooms, imAllRooms);
+  Form1->BitBtn1.Click();
+  f.Timer1.SetEnabled(false);  // ticked by hand from here
+  EXPECT_EQ(NextMessage(), "C:\\Q-Tor\\BeforeALL.wav");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return f.PlaybackDone != 0; }, TMediaPlayer::kLoadLimit));
+  EXPECT_EQ(f.MediaPlayer1.NotifyValue(), nvSuccessful);
+  ASSERT_TRUE(RunUntil([&] { return f.EngineState == 405; }));
+  Tick();
+  EXPECT_EQ(Heard(), (std::vector<std::string>{"3 on", "3 off", "3 on", "3 off"}));
+  EXPECT_EQ(Application->Boxes.size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, Unplayable,
+    ::testing::Values(UnplayableCase{"Missing", Broken::Missing, "does NOT Exist"},
+                      UnplayableCase{"NotAFile", Broken::NotAFile, "can NOT be Played"},
+                      UnplayableCase{"RiffWithABadHeader", Broken::BadHeader, "can NOT be Played"},
+                      UnplayableCase{"TextFile", Broken::Text, "can NOT be Played"},
+                      UnplayableCase{"FloatWav", Broken::FloatSamples, "can NOT be Played"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 

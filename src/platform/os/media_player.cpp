@@ -177,8 +177,11 @@ struct TMediaPlayer::Native final : TLoadWatch {
   bool ended = false;    // a playback has ended since the file was opened
   uint64_t play_id = 0;
 
+  // The duration counts from the end of the load; a sound still loading has
+  // kLoadLimit to load, then it fails.
   void StartFallback() {
-    fallback->start(static_cast<int>(std::min<int64_t>(duration_ms + kEndMargin, INT32_MAX)));
+    const int64_t ms = Loading(effect) ? kLoadLimit : duration_ms + kEndMargin;
+    fallback->start(static_cast<int>(std::min<int64_t>(ms, INT32_MAX)));
   }
 
   // A closed effect goes once its sound is no longer loading.
@@ -243,7 +246,10 @@ void TMediaPlayer::Open() {
   if (!n.fallback) {
     n.fallback = new QTimer(&n.receiver);
     n.fallback->setSingleShot(true);
-    QObject::connect(n.fallback, &QTimer::timeout, &n.receiver, [this] { Finish(nvSuccessful); });
+    QObject::connect(n.fallback, &QTimer::timeout, &n.receiver, [this] {
+      const QSoundEffect* effect = native_->effect;
+      Finish(effect && Loading(effect) ? nvFailure : nvSuccessful);
+    });
   }
   n.effect = new QSoundEffect(&n.receiver);
   n.ended = false;

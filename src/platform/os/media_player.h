@@ -6,7 +6,8 @@
 // from the event loop, when the sound output reports the end, when the sound
 // cannot be played (an undecodable file, a failing output), or, where no output
 // ever reports the end (a machine without a sound device), when the WAV header's
-// duration plus kEndMargin has passed since the sound was loaded. Closing the
+// duration plus kEndMargin has passed since the sound was loaded; a sound that has
+// not loaded kLoadLimit after Play fails. Closing the
 // player, opening another file or playing again while a playback is under way
 // ends it, and its notification is raised at once.
 #include <cstdint>
@@ -34,6 +35,7 @@ class TMediaPlayer {
 
   // Time allowed beyond the sound's duration before the fallback end, ms.
   static constexpr int kEndMargin = 1000;
+  static constexpr int kLoadLimit = 5000;  // ms from Play
 
   std::string FileName;  // a Windows-style or native path
   // Asks for OnNotify at the end of the next Play; that Play clears it.
