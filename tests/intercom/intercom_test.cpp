@@ -314,7 +314,6 @@ TEST_F(IntercomTest, AfterRoom64TheNextStepFindsNothingAndStartsFromTheTop) {
 // ---------------------------------------------------------------------------
 
 TEST_F(IntercomTest, AMissingFileDisablesTheIntercomForTheRunWithOneBox) {
-  TTimerForm& f = *TimerForm;
   {
     TRegistry reg;
     reg.SetRootKey(HKEY_LOCAL_MACHINE);
