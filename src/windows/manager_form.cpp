@@ -36,6 +36,8 @@ TManagerForm::TManagerForm()
   ListBox1.SetFont({"Arial", 8, clWindowText, fsNone});
   ListBox1.SetItemHeight(14);
   ListBox1.Add("Activity Log");
+  ListBox1.SetAccessibleName("Activity Log");
+  StringGrid1.SetAccessibleName("Rooms");
   StringGrid1.SetAlign(alRight);
   const int widths[] = {30, 52, 57, 54, 55, 52};
   for (int col = 0; col < 6; ++col) StringGrid1.SetColWidth(col, widths[col]);

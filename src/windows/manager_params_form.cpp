@@ -19,6 +19,7 @@ TManagerParamsForm::TManagerParamsForm()
   StringGrid1.SetColWidth(0, 40);
   StringGrid1.SetColWidth(1, 71);
   StringGrid1.SetDefaultRowHeight(18);
+  StringGrid1.SetAccessibleName("Manager Parameters");
   StringGrid1.Select(1, 1);  // the current cell starts at parameter 0
   StringGrid1.OnClick = [this] { StringGrid1Click(); };
   // A row opens its change dialog from either column, the fixed index column too.

@@ -12,4 +12,5 @@ TManagerRestart::TManagerRestart()
   SetPosition(poScreenCenter);
   SetFont(TFont{});
   ProgressBar1.SetRange(0, 100);
+  ProgressBar1.SetAccessibleName("Restarting Manager");
 }

@@ -25,6 +25,7 @@ TParameterForm::TParameterForm()
   StringGrid1.SetAlign(alTop);
   StringGrid1.SetFont({"MS Sans Serif", 10, clWindowText, fsNone});
   StringGrid1.SetDefaultRowHeight(20);
+  StringGrid1.SetAccessibleName("Bed Parameters");
   StringGrid1.Select(1, 1);  // the current cell starts at the first bed's first parameter
   Edit1.SetPasswordChar('*');
   StringGrid1.OnClick = [this] { StringGrid1Click(); };

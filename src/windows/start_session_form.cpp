@@ -32,6 +32,8 @@ TStartSessionForm::TStartSessionForm()
   SetPosition(poScreenCenter);
   SetFont(TFont{});
   SetColor(clRed);
+  // Named by what it holds: the label before it ("for ") reads as a sentence, not a name.
+  Edit2.SetAccessibleName("Minutes");
   CheckBox1.SetChecked(true);
   CheckBox2.SetVisible(false);
   CheckBox3.SetVisible(false);

@@ -50,6 +50,7 @@ TStatusForm::TStatusForm()
   Panel1.SetBevelWidth(2);
   StringGrid1.SetDefaultColWidth(50);
   StringGrid1.SetDefaultRowHeight(16);
+  StringGrid1.SetAccessibleName("Command Bytes");
   Label1.SetAlignment(taCenter);
   Label2.SetAlignment(taCenter);
   for (TApdStatusLight* light : {&TXLight1, &RXLight1}) {
@@ -57,6 +58,10 @@ TStatusForm::TStatusForm()
     light->SetNotLitColor(clGray);
     light->SetLit(false);
   }
+  TXLight1.SetAccessibleName("TX");
+  TXLight1.SetStateTexts("sending", "off");
+  RXLight1.SetAccessibleName("RX");
+  RXLight1.SetStateTexts("receiving", "off");
   for (TLabel* label : {&Label8, &Label9, &Label10, &Label5, &Label7}) {
     label->SetAlignment(taRightJustify);
   }

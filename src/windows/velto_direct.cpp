@@ -62,6 +62,7 @@ TVeltoDirect::TVeltoDirect()
   StringGrid1.SetDefaultRowHeight(25);
   StringGrid1.SetScrollBars(ssHorizontal);
   StringGrid1.SetFont(TFont{});
+  StringGrid1.SetAccessibleName("Timer Parameters");
 
   StringGrid1.OnClick = [this] { StringGrid1Click(); };
   UpDown1.OnClick = [this] { UpDown1Click(); };

@@ -150,7 +150,8 @@ TEST_F(GridKeys, EnterSpaceAndAPressOnACellOpenThatCellsDialog) {
         QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(table);
         ASSERT_NE(grid, nullptr);
         ASSERT_NE(grid->tableInterface(), nullptr);
-        cell = grid->tableInterface()->cellAt(c.row, c.col);
+        // The grid's cell: the table's children are every cell, row by row.
+        cell = grid->child(c.row * grid->tableInterface()->columnCount() + c.col);
         ASSERT_NE(cell, nullptr);
         ASSERT_NE(cell->actionInterface(), nullptr);
         EXPECT_TRUE(cell->actionInterface()->actionNames().contains(
@@ -199,7 +200,7 @@ TEST_F(GridKeys, APressOnAManagerParametersNumberOpensItsDialog) {
   ManagerParamsForm->Show();
   QTableWidget* table = Table(ManagerParamsForm->StringGrid1);
   QAccessibleInterface* cell =
-      QAccessible::queryAccessibleInterface(table)->tableInterface()->cellAt(5, 0);
+      QAccessible::queryAccessibleInterface(table)->tableInterface()->cellAt(4, 0);  // grid row 5
   ASSERT_NE(cell, nullptr);
   ASSERT_NE(cell->actionInterface(), nullptr);
   Application->ModalScript = nullptr;

@@ -22,6 +22,7 @@ TPhoneNumberSelectorForm::TPhoneNumberSelectorForm(const std::vector<TPhonebookE
   NumberEdit.SetMaxLength(TApdPhonebook::MaxEditLength);
   OkButton.SetDefault(true);
   CancelButton1.SetCancel(true);
+  EntryList.SetAccessibleName("Phone Book");
   EntryList.SetRows(entries_);
   EntryList.OnClick = [this] { EntryListClick(); };
 }

@@ -74,6 +74,7 @@ TPhonebookEditorForm::TPhonebookEditorForm(TApdPhonebook& phonebook)
   NameEdit.SetMaxLength(TApdPhonebook::MaxEditLength);
   NumberEdit.SetMaxLength(TApdPhonebook::MaxEditLength);
   CloseButton.SetCancel(true);
+  EntryList.SetAccessibleName("Entries");
   EntryList.OnClick = [this] { EntryListClick(); };
   AddButton.OnClick = [this] { AddButtonClick(); };
   ChangeButton.OnClick = [this] { ChangeButtonClick(); };

@@ -15,4 +15,6 @@ class TApdStatusLight : public ControlOf<LightWidget> {
   void SetLit(bool lit);
   void SetLitColor(TColor color);
   void SetNotLitColor(TColor color);
+  // What assistive tools say of the lamp's state, beside its name ("sending", "off").
+  void SetStateTexts(const std::string& lit, const std::string& not_lit);
 };

@@ -17,6 +17,7 @@ TLineDeviceForm::TLineDeviceForm(const std::vector<std::pair<std::string, std::s
   SetFont(TFont{});
   OkButton.SetDefault(true);
   CancelButton1.SetCancel(true);
+  DeviceList.SetAccessibleName("Devices");
   DeviceList.SetRows(devices);
   for (size_t i = 0; i < devices.size(); ++i) {
     if (devices[i].first == selected) DeviceList.Pick(static_cast<int>(i));

@@ -137,12 +137,20 @@ class FormWidget : public QWidget {
   TForm* form_;
 };
 
-// Assistive tools see a form as a dialog or a window, not as a plain panel.
+// Assistive tools see a form as a dialog or a window, not as a plain panel. The role
+// is read from the border when asked: the interface may be made (a screen reader
+// listening while the form is built) before the form gets its dialog border.
+class FormAccessibleWidget : public QAccessibleWidget {
+ public:
+  explicit FormAccessibleWidget(QWidget* form) : QAccessibleWidget(form, QAccessible::Window) {}
+  QAccessible::Role role() const override {
+    return widget()->windowFlags().testFlag(Qt::Dialog) ? QAccessible::Dialog : QAccessible::Window;
+  }
+};
+
 QAccessibleInterface* FormAccessible(const QString&, QObject* object) {
   auto* form = dynamic_cast<FormWidget*>(object);
-  if (!form) return nullptr;
-  const bool dialog = form->windowFlags().testFlag(Qt::Dialog);
-  return new QAccessibleWidget(form, dialog ? QAccessible::Dialog : QAccessible::Window);
+  return form ? new FormAccessibleWidget(form) : nullptr;
 }
 
 constexpr const char* kLastFocus = "veltoLastFocus";

@@ -67,7 +67,8 @@ void AddItems(QMenu* menu, TMenuItem& parent) {
 
 void TMainMenu::Realize() {
   auto* bar = new QMenuBar;
-  bar->setAccessibleName(QStr(name_));
+  bar->setObjectName(QStr(name_));
+  bar->setAccessibleName(QStr(form_->Caption()));  // the window's bar, as its caption says
   for (auto& top : items_) {
     TMenuItem* item = top.get();
     if (item->Items().empty()) {

@@ -1,5 +1,6 @@
 #include "platform/ui/qt_support.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
@@ -116,6 +117,26 @@ QString AccessibleNameOf(QWidget* w) {
   return a ? a->text(QAccessible::Name) : QString();
 }
 
+// The label a control was named by; its name follows the label's text.
+constexpr const char* kNamingLabel = "veltoNamingLabel";
+
+// A label's text as the name of its control: without the mnemonic marker, and without
+// the blanks and the colon that lead on to the control ("Password:" names "Password").
+QString NameFromLabel(const QString& text) {
+  QString name = StripMnemonic(text).trimmed();
+  while (name.endsWith(':')) name = name.chopped(1).trimmed();
+  return name;
+}
+
+void NameBy(QWidget* w, QLabel* label) {
+  w->setAccessibleName(NameFromLabel(label->text()));
+  w->setProperty(kNamingLabel, QVariant::fromValue<QObject*>(label));
+}
+
+QLabel* NamingLabel(QWidget* w) {
+  return qobject_cast<QLabel*>(w->property(kNamingLabel).value<QObject*>());
+}
+
 }  // namespace
 
 // Names every edit, memo, combo box and list under root that has no name by the
@@ -123,6 +144,16 @@ QString AccessibleNameOf(QWidget* w) {
 // pair of up-down arrows after the edit they step. Runs when a form is shown.
 void NameByLabels(QWidget* root) {
   const QList<QWidget*> all = root->findChildren<QWidget*>();
+  // Names given by labels follow what the labels show now (a prompt written before
+  // each showing); a label tied to its control (its focus control) names it.
+  for (QWidget* w : all) {
+    if (QLabel* naming = NamingLabel(w)) NameBy(w, naming);
+    auto* label = qobject_cast<QLabel*>(w);
+    if (label && label->buddy() && TakesALabel(label->buddy()) &&
+        label->buddy()->accessibleName().isEmpty()) {
+      NameBy(label->buddy(), label);
+    }
+  }
   // Lines first, so that a label above a control is taken only when no control on
   // its own line claims it.
   for (int pass = 0; pass < 2; ++pass) {
@@ -140,11 +171,8 @@ void NameByLabels(QWidget* root) {
       if (label) {
         // The label is the control's: assistive tools follow the relation, and a
         // label without a mnemonic marker takes no keystroke by it.
-        if (label->text().contains('&')) {
-          w->setAccessibleName(StripMnemonic(label->text()));
-        } else {
-          label->setBuddy(w);
-        }
+        NameBy(w, label);
+        if (!label->text().contains('&')) label->setBuddy(w);
       } else if (pass == 0) {
         continue;
       } else if (const QString frame = FrameCaption(w); !frame.isEmpty()) {
@@ -152,6 +180,13 @@ void NameByLabels(QWidget* root) {
       } else if (auto* memo = qobject_cast<QTextEdit*>(w)) {
         w->setAccessibleName(memo->toPlainText().section('\n', 0, 0));
       }
+    }
+  }
+  // A drop-down list is the combo box's own: it goes by the same name.
+  for (QWidget* w : all) {
+    auto* combo = qobject_cast<QComboBox*>(w);
+    if (combo && combo->view() && combo->view()->accessibleName().isEmpty()) {
+      combo->view()->setAccessibleName(AccessibleNameOf(combo));
     }
   }
   for (QWidget* w : all) {

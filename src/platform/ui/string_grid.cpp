@@ -136,6 +136,17 @@ class GridTable : public QTableWidget, public GridAccess {
     PlaceStrips();
   }
 
+  // The table view's own focus and selection events number the cells for header
+  // slots the grid does not have: the grid sends its own, past the view's.
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+    AnnounceCurrentCell(this, current);
+    QAbstractItemView::currentChanged(current, previous);
+  }
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override {
+    AnnounceSelection(this, selected, deselected);
+    QAbstractItemView::selectionChanged(selected, deselected);
+  }
+
   // A cell brought into view comes out from under the fixed cells; the fixed rows
   // and columns themselves never scroll.
   void scrollTo(const QModelIndex& index, ScrollHint hint) override {
@@ -235,6 +246,7 @@ TStringGrid::TStringGrid(TControl* parent, const std::string& name, int left, in
   }();
   (void)factory_installed;
   auto* t = widget_;
+  ClaimGridAccessible(t);
   t->horizontalHeader()->hide();
   t->verticalHeader()->hide();
   t->setEditTriggers(QAbstractItemView::NoEditTriggers);
