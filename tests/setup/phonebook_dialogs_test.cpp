@@ -2,6 +2,7 @@
 // picker, on real files.
 #include <sys/stat.h>
 
+#include <QTableView>
 #include <QTest>
 #include <QWidget>
 
@@ -191,6 +192,70 @@ TEST_F(PhonebookDialogTest, ThePickerTakesOnlyANumberTheEditorWouldTake) {
   EXPECT_EQ(picker.SelectedNumber, "55512345678901234567");
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The number \"--()--\" cannot be dialled. " +
                                                  DialableNumberRule()});
+}
+
+// A click on a list row with the mouse, as the operator picks an entry (row 0 is the
+// first entry, below the titles).
+void ClickEntry(TTwoColumnList& list, int row) {
+  auto* table = static_cast<QTableView*>(list.Native());
+  const QRect cell = table->visualRect(table->model()->index(row + 1, 0));
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+// An entry whose stored name or number is longer than the editor's fields take is
+// never put into them cut: a change would write the cut text back, renaming the
+// entry or dialling someone else. The field stays empty, a box says why, and a
+// change made without retyping it is refused; the file keeps what it had.
+TEST_F(PhonebookDialogTest, TheEditorNeverCutsAStoredEntryToItsFields) {
+  UseFolder(temp.Path());
+  const std::string long_name(25, 'N'), long_number = "0123456789 0123456789 0123";
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string shown_name, shown_number;  // the fields after the pick
+    std::string box;
+    const char* typed_number;  // typed before Change; nullptr: nothing typed
+    std::string refusal;
+  } cases[] = {
+      {"a number longer than the field",
+       "[Index]\nFar=#\n\n[Defaults]\n_Entries=1\n\n[Far]\nNumber=" + long_number + "\n", "Far", "",
+       "The number \"" + long_number.substr(0, 21) + "\" is too long to change here. " +
+           NumberLengthRule(),
+       nullptr, "Please enter a telephone number for the entry."},
+      {"a name longer than the field",
+       "[Index]\n" + long_name + "=#\n\n[Defaults]\n_Entries=1\n\n[" + long_name +
+           "]\nNumber=12345\n",
+       "", "12345",
+       "The name '" + long_name.substr(0, 21) +
+           "' is too long to change here. A name may have at most 20 characters.",
+       "777", "Please enter a name for the entry."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteText(File(), c.file);
+    Application->Boxes.clear();
+    std::string name_after_pick, number_after_pick;
+    std::vector<std::string> boxes_after_pick;
+    RunEditor([&](TPhonebookEditorForm& editor) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(editor.Native()));
+      ClickEntry(editor.EntryList, 0);
+      name_after_pick = editor.NameEdit.Text();
+      number_after_pick = editor.NumberEdit.Text();
+      boxes_after_pick = BoxTexts();
+      if (c.typed_number) {
+        auto* number = editor.NumberEdit.Native();
+        QTest::mouseClick(number, Qt::LeftButton);
+        QTest::keyClick(number, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(number, c.typed_number);
+      }
+      QTest::mouseClick(editor.ChangeButton.Native(), Qt::LeftButton);
+    });
+    EXPECT_EQ(name_after_pick, c.shown_name);
+    EXPECT_EQ(number_after_pick, c.shown_number);
+    EXPECT_EQ(boxes_after_pick, std::vector<std::string>{c.box});
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{c.box, c.refusal}));
+    EXPECT_EQ(ReadText(File()), c.file) << "the file is unchanged";
+  }
 }
 
 // A stored number that the editor would refuse is refused when it is picked to dial.

@@ -1,5 +1,6 @@
 #include "platform/comms/phonebook_editor.h"
 
+#include "platform/os/profile.h"
 #include "platform/ui/application.h"
 
 namespace {
@@ -87,11 +88,26 @@ void TPhonebookEditorForm::ShowEntries() {
   EntryList.SetRows(entries_);
 }
 
+// A stored name or number longer than its field is not put there cut: a change would
+// write the cut text back. That field is left empty and a box says why.
 void TPhonebookEditorForm::EntryListClick() {
   const int i = EntryList.Picked();
   if (i < 0) return;
-  NameEdit.SetText(entries_[i].Name);
-  NumberEdit.SetText(entries_[i].Number);
+  const TPhonebookEntry& entry = entries_[i];
+  const bool name_fits = Utf8Length(entry.Name) <= TApdPhonebook::MaxEditLength;
+  const bool number_fits = Utf8Length(entry.Number) <= TApdPhonebook::MaxEditLength;
+  NameEdit.SetText(name_fits ? entry.Name : "");
+  NumberEdit.SetText(number_fits ? entry.Number : "");
+  std::string why;
+  if (!name_fits) {
+    why = "The name '" + entry.Name + "' is too long to change here. " +
+          phonebook_.RefusalText(TPhonebookRefusal::NameTooLong, entry.Name);
+  }
+  if (!number_fits) {
+    if (!why.empty()) why += "\n";
+    why += "The number \"" + entry.Number + "\" is too long to change here. " + NumberLengthRule();
+  }
+  if (!why.empty()) Application->MessageBox(why, kCaption, MB_OK | MB_ICONWARNING);
 }
 
 const TPhonebookEntry* TPhonebookEditorForm::PickedEntry() {

@@ -37,7 +37,7 @@ class TPhonebookEditorForm : public TForm {
   const std::vector<TPhonebookEntry>& Shown() const { return entries_; }
 
   // Handlers.
-  void EntryListClick();  // a picked entry goes into the edits, for a change or removal
+  void EntryListClick();  // a picked entry goes into the edits (what fits), for a change
   void AddButtonClick();
   void ChangeButtonClick();
   void RemoveButtonClick();
