@@ -172,10 +172,10 @@ TEST_F(PhonebookDialogTest, ThePickerTakesOnlyANumberTheEditorWouldTake) {
     return mrNone;
   };
   EXPECT_TRUE(picker.Execute());
-  EXPECT_EQ(after_pick, "555") << "the field keeps what it had";
+  EXPECT_EQ(after_pick, "") << "emptied, not cut";
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The number \"" + long_number.substr(0, 21) +
                                                  "\" cannot be dialled. " + NumberLengthRule()});
-  EXPECT_EQ(picker.SelectedNumber, "55512345678901234567");
+  EXPECT_EQ(picker.SelectedNumber, "12345678901234567890");
 
   Application->Boxes.clear();
   Modal = [&](TForm& form) {
@@ -189,7 +189,7 @@ TEST_F(PhonebookDialogTest, ThePickerTakesOnlyANumberTheEditorWouldTake) {
     return mrNone;
   };
   EXPECT_FALSE(picker.Execute());
-  EXPECT_EQ(picker.SelectedNumber, "55512345678901234567");
+  EXPECT_EQ(picker.SelectedNumber, "12345678901234567890");
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The number \"--()--\" cannot be dialled. " +
                                                  DialableNumberRule()});
 }
@@ -200,6 +200,32 @@ void ClickEntry(TTwoColumnList& list, int row) {
   auto* table = static_cast<QTableView*>(list.Native());
   const QRect cell = table->visualRect(table->model()->index(row + 1, 0));
   QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+// Enter on a list row takes the entry and goes on to OK: on an entry whose number is
+// refused, that OK must not dial what the field held before (the last number).
+TEST_F(PhonebookDialogTest, EnterOnAStoredNumberTooLongDialsNothing) {
+  UseFolder(temp.Path());
+  WriteText(File(),
+            "[Index]\nFar=#\n\n[Defaults]\n_Entries=1\n\n[Far]\nNumber=0123456789 0123456789 "
+            "0123\n");
+  TApdPhoneNumberSelector& picker = Dialog().ApdPhoneNumberSelector1;
+  picker.SelectedNumber = "555";
+  Modal = [&](TForm& form) {
+    auto& f = dynamic_cast<TPhoneNumberSelectorForm&>(form);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(f.Native()));
+    auto* list = static_cast<QTableView*>(f.EntryList.Native());
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentIndex().row(), 1);
+    QTest::keyClick(list, Qt::Key_Return);
+    return mrNone;
+  };
+  EXPECT_FALSE(picker.Execute());
+  EXPECT_EQ(picker.SelectedNumber, "555");
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The number \"0123456789 0123456789\" cannot be "
+                                                 "dialled. " +
+                                                 NumberLengthRule()});
 }
 
 // An entry whose stored name or number is longer than the editor's fields take is

@@ -28,12 +28,14 @@ TPhoneNumberSelectorForm::TPhoneNumberSelectorForm(const std::vector<TPhonebookE
 }
 
 // A stored number longer than the field holds is refused, not cut: a cut number
-// would dial someone else.
+// would dial someone else. The field is emptied, so that an OK right after the
+// refusal (Enter on the row goes on to OK) dials nothing, not the number before.
 void TPhoneNumberSelectorForm::EntryListClick() {
   const int i = EntryList.Picked();
   if (i < 0) return;
   const std::string& number = entries_[i].Number;
   if (Utf8Length(number) > TApdPhonebook::MaxEditLength) {
+    NumberEdit.SetText("");
     Application->MessageBox(
         "The number \"" + number + "\" cannot be dialled. " + NumberLengthRule(),
         "Select Phone Number", MB_OK | MB_ICONWARNING);
