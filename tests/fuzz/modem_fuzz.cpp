@@ -16,7 +16,9 @@
 #include "platform/comms/com_port.h"
 #include "platform/comms/modem.h"
 #include "platform/ui/application.h"
+#include "support/app_env.h"
 #include "support/memory_port.h"
+#include "support/window_guard.h"
 
 namespace {
 
@@ -68,9 +70,14 @@ Expected Model(const TApdModem& m, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  UseTestFolders();  // whatever the port looks up, nothing of the user's is read
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   Application->Initialize(*argc, *argv);
-  std::atexit([] { Application->Finalize(); });  // before the exit handlers of Qt's own
+  InstallWindowGuard(AbortOnUnansweredWindow);
+  std::atexit([] {
+    Application->Finalize();  // before the exit handlers of Qt's own
+    RemoveTestFolders();
+  });
   return 0;
 }
 
