@@ -219,6 +219,30 @@ TEST_F(GridKeys, APressOnAManagerParametersNumberOpensItsDialog) {
   EXPECT_EQ(ManagerParamsForm->StringGrid1.Row(), 5);
 }
 
+// An assistive tool reaches windows that a modal dialog blocks for the mouse; a
+// press there opens nothing.
+TEST_F(GridKeys, APressOnAGridBehindAModalDialogOpensNothing) {
+  ManagerForm->Show();
+  QTableWidget* table = Table(ManagerForm->StringGrid1);
+  table->setFocus(Qt::OtherFocusReason);
+  table->setCurrentCell(1, 1);
+  QAccessibleInterface* room2 =
+      QAccessible::queryAccessibleInterface(table)->tableInterface()->cellAt(2, 1);
+  ASSERT_NE(room2, nullptr);
+  Application->ModalScript = nullptr;
+  WhileModal([] { return W(*StartSessionForm); },
+             [&] {
+               FailOnModal();
+               room2->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+               QApplication::processEvents();
+               EXPECT_FALSE(CancelSessionForm->IsVisible());
+               Application->ModalScript = nullptr;
+               QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+             },
+             [&] { QTest::keyClick(table, Qt::Key_Return); });
+  EXPECT_EQ(TimerForm->CommandSlots[2].Code, 0);
+}
+
 // ---- the pickers' lists ------------------------------------------------------
 
 const char* const kTwoEntries =

@@ -102,10 +102,13 @@ class GridTable : public QTableWidget, public GridAccess {
   int FixedCols() const override { return fixed_cols_; }
   int FixedRows() const override { return fixed_rows_; }
   QTableWidget* Table() override { return this; }
-  // Runs after the tool's call has returned: the click may open a modal window.
+  // Runs after the tool's call has returned: the click may open a modal window. As
+  // for a mouse, a grid that is hidden, disabled or behind a modal window takes none.
   void Press(int col, int row) override {
     QTimer::singleShot(0, this, [this, col, row] {
       if (col < 0 || row < 0 || col >= columnCount() || row >= rowCount()) return;
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!isVisible() || !isEnabled() || (modal && modal != window())) return;
       if (row < fixed_rows_ || col < fixed_cols_) {
         if (fixed_clicked) fixed_clicked(col, row);
       } else if (cell_pressed) {
