@@ -13,9 +13,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
+#include <memory>
+#include <set>
 #include <vector>
 
 #include "platform/ui/application.h"
@@ -153,13 +157,11 @@ QAccessibleInterface* FormAccessible(const QString&, QObject* object) {
   return form ? new FormAccessibleWidget(form) : nullptr;
 }
 
-constexpr const char* kLastFocus = "veltoLastFocus";
-
-// A form shown again gives the focus back to the control that had it when it was
-// hidden, else to the first control in the tab order, so that keys have a target;
-// a radio group takes it on its checked item. As an activation does, so that no
-// control takes it for the operator's entering.
-void GiveFocus(QWidget* w, QWidget* client) {
+// Each showing puts the focus on the first control in the tab order, so that keys
+// have a target (a radio group takes it on its checked item); a form made active
+// again keeps the control that has it. As an activation does, so that no control
+// takes it for the operator's entering.
+void GiveFocus(QWidget* w, QWidget* client, bool showing) {
   // A platform that kept the hidden window as its focus window (the offscreen one
   // does) reports no activation when it is shown again: tell the widgets.
   if (QApplication::activeWindow() != w && w->windowHandle() &&
@@ -168,23 +170,39 @@ void GiveFocus(QWidget* w, QWidget* client) {
   }
   const std::vector<TabStop> stops = TabStops(w, client);
   if (stops.empty()) return;
-  QWidget* held = QApplication::focusWidget();
-  if (!held || held->window() != w) {
-    // Only a control that still lives on the form (the pointer may be stale).
-    auto* last = w->property(kLastFocus).value<QObject*>();
-    held = nullptr;
-    for (QWidget* c : w->findChildren<QWidget*>()) {
-      if (c == last) held = c;
+  QWidget* target = stops.front().target;
+  if (!showing) {
+    QWidget* held = w->focusWidget();
+    if (const int at = StopOf(stops, held); at >= 0) {
+      // Inside a stop the focus stays where it is (a combo box's edit), except on a
+      // radio group's item that is no longer the checked one.
+      target = qobject_cast<QRadioButton*>(held) ? stops[at].target : held;
     }
   }
-  const int at = StopOf(stops, held);
-  QWidget* target = at < 0 ? stops.front().target : stops[at].target;
-  // Inside a stop, the focus stays where it is (a combo box's edit), except on a
-  // radio group's item that is no longer the checked one.
-  if (at >= 0 && held->isVisibleTo(w) && held->isEnabled() && !qobject_cast<QRadioButton*>(held)) {
-    target = held;
-  }
   if (QApplication::focusWidget() != target) target->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+// Activates w now, and again once every window shown before it is on the screen: a
+// window system that puts windows on the screen later (X11) activates each as it
+// arrives, so that the last one shown would win.
+void ActivateAfterShownWindows(QWidget* w) {
+  auto pending = std::make_shared<std::set<QWindow*>>();
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    QWindow* handle = top->windowHandle();
+    if (top != w && top->isVisible() && handle && !handle->isExposed()) pending->insert(handle);
+  }
+  w->activateWindow();
+  if (pending->empty()) return;
+  auto* waiting = new QObject(w);  // its watchers go with it
+  for (QWindow* handle : *pending) {
+    handle->installEventFilter(new EventWatcher(waiting, [=](QEvent* e) {
+      if (e->type() != QEvent::Expose || !handle->isExposed() || !pending->erase(handle)) return;
+      if (!pending->empty()) return;
+      if (w->isVisible()) w->activateWindow();
+      waiting->deleteLater();
+    }));
+  }
+  QTimer::singleShot(2000, waiting, [waiting] { waiting->deleteLater(); });  // one never shown
 }
 
 // The button drawn as the default (and pressed by Enter) is the focused one, else
@@ -320,7 +338,7 @@ void TForm::Show() {
   w->show();
   w->raise();
   w->activateWindow();
-  GiveFocus(w, client_);
+  GiveFocus(w, client_, true);
   if (OnShow) OnShow();
 }
 
@@ -328,15 +346,14 @@ void TForm::SetFocus() {
   auto* w = native_;
   if (!w->isVisible()) return;
   w->raise();
-  w->activateWindow();
-  GiveFocus(w, client_);
+  ActivateAfterShownWindows(w);
+  GiveFocus(w, client_, false);
 }
 
 void TForm::Hide() {
   auto* w = native_;
   if (!w->isVisible() || hiding_) return;
   hiding_ = true;
-  w->setProperty(kLastFocus, QVariant::fromValue<QObject*>(w->focusWidget()));
   w->hide();
   hiding_ = false;
   if (OnHide) OnHide();

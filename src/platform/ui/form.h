@@ -36,9 +36,10 @@ class TForm : public TControl {
   void SetTop(int top);
   void SetLeft(int left);
 
+  // A showing puts the focus on the first control in the tab order.
   void Show();
-  // Makes a shown form the active window, its focus on the control that last had it
-  // (or the first in its tab order); a hidden form stays hidden.
+  // Makes a shown form the active window, the focus staying on the control that has
+  // it (else the first in its tab order); a hidden form stays hidden.
   void SetFocus();
   // Hiding a visible form runs OnHide, by code and by the close box alike.
   void Hide();
