@@ -172,7 +172,7 @@ TEST_F(Accessibility, EveryWindowShowsItsTextsWithoutMarkersAndNamesEveryControl
       QAccessible::RadioButton, QAccessible::EditableText, QAccessible::StaticText,
       QAccessible::ComboBox,    QAccessible::Graphic,      QAccessible::Table,
       QAccessible::List,        QAccessible::MenuBar,      QAccessible::ProgressBar,
-      QAccessible::Indicator};
+      QAccessible::Indicator,   QAccessible::PopupMenu,    QAccessible::MenuItem};
   WriteHeaders();
   ParameterForm->StringGrid1.SetCell(1, 1, "  7");
   // The change dialogs' prompts, as their openers write them.

@@ -53,6 +53,7 @@ void AddItems(QMenu* menu, TMenuItem& parent) {
       menu->addSeparator();
     } else if (!item->Items().empty()) {
       QMenu* sub = menu->addMenu(QStr(item->Caption()));
+      sub->setAccessibleName(StripMnemonic(QStr(item->Caption())));
       item->native_ = sub->menuAction();
       AddItems(sub, *item);
     } else {
@@ -78,6 +79,7 @@ void TMainMenu::Realize() {
                        [item] { Application->Guard([item] { item->Click(); }); });
     } else {
       QMenu* menu = bar->addMenu(QStr(item->Caption()));
+      menu->setAccessibleName(StripMnemonic(QStr(item->Caption())));  // as its bar item
       item->native_ = menu->menuAction();
       AddItems(menu, *item);
     }
