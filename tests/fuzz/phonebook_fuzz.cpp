@@ -40,14 +40,8 @@ std::string Trim(const std::string& s) {
   return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
-bool SameName(std::string a, std::string b) {
-  const auto lower = [](std::string s) {
-    for (char& c : s)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-  };
-  return lower(std::move(a)) == lower(std::move(b));
-}
+// Names are one without regard to case, for every letter, as the file finds them.
+bool SameName(const std::string& a, const std::string& b) { return SameProfileName(a, b); }
 
 // Every value of every section, read as the phone book and the dialler read them.
 void ReadEveryValue() {

@@ -58,8 +58,12 @@ TEST_F(PhonebookTest, AddingOfficeToANewFile) {
   EXPECT_EQ(book.Entries(), (Entries{{"Office", "12345"}})) << "read again from the file";
 }
 
+// Names with letters beyond ASCII: M\xC3\xBCller is "Müller", M\xC3\x9CLLER "MÜLLER".
+const std::string kMueller = "M\xC3\xBCller", kMuellerUpper = "M\xC3\x9CLLER";
+
 TEST_F(PhonebookTest, Refusals) {
   book.Add("Office", "12345");
+  book.Add(kMueller, "4711");
   const std::string before = ReadText(file);
   struct Case {
     const char* name;
@@ -70,6 +74,8 @@ TEST_F(PhonebookTest, Refusals) {
   } cases[] = {
       {"office when Office exists", "office", "999", TPhonebookRefusal::DuplicateName,
        "There is already an entry named 'office'."},
+      {"MÜLLER when Müller exists", kMuellerUpper, "999", TPhonebookRefusal::DuplicateName,
+       "There is already an entry named '" + kMuellerUpper + "'."},
       {"empty name", "  ", "1", TPhonebookRefusal::EmptyName, "Please enter a name for the entry."},
       {"empty number", "Home", " ", TPhonebookRefusal::EmptyNumber,
        "Please enter a telephone number for the entry."},
@@ -96,6 +102,7 @@ TEST_F(PhonebookTest, Refusals) {
     EXPECT_EQ(ReadText(file), before) << c.name;
   }
   EXPECT_EQ(book.CheckAdd(std::string(20, 'n'), std::string(20, '1')), TPhonebookRefusal::None);
+  EXPECT_EQ(book.CheckAdd("Muller", "1"), TPhonebookRefusal::None) << "an accent is no case";
   EXPECT_EQ(RefusalOf([&] { book.Remove("Nobody"); }), TPhonebookRefusal::NoSuchEntry);
   EXPECT_EQ(RefusalOf([&] { book.Change("Nobody", "X", "1"); }), TPhonebookRefusal::NoSuchEntry);
 }
@@ -159,6 +166,25 @@ TEST_F(PhonebookTest, ChangeAndRemove) {
   book.Remove("HOME");
   EXPECT_EQ(ReadText(file), "[Index]\nWork=#\n\n[Defaults]\n_Entries=1\n\n[Work]\nNumber=777\n");
   EXPECT_EQ(book.Entries(), (Entries{{"Work", "777"}}));
+}
+
+// The file finds an entry's section and keys by the same rule as the names: an entry
+// whose section is spelled in other case is read, changed and removed whole, and a
+// change of case only is the same entry.
+TEST_F(PhonebookTest, TheFileMatchesNamesAsTheEditorDoes) {
+  WriteText(file, "[Index]\n" + kMueller + "=#\n\n[Defaults]\n_Entries=1\n\n[" + kMuellerUpper +
+                      "]\nNUMBER=123\n");
+  EXPECT_EQ(book.Entries(), (Entries{{kMueller, "123"}}));
+  book.Change(kMueller, kMueller, "456");
+  EXPECT_EQ(ReadText(file), "[Index]\n" + kMueller + "=#\n\n[Defaults]\n_Entries=1\n\n[" +
+                                kMuellerUpper + "]\nNUMBER=456\n")
+      << "the number is rewritten where it stands";
+  book.Change(kMuellerUpper, kMuellerUpper, "789");
+  EXPECT_EQ(ReadText(file), "[Index]\n" + kMuellerUpper + "=#\n\n[Defaults]\n_Entries=1\n\n[" +
+                                kMuellerUpper + "]\nNumber=789\n")
+      << "a new spelling is the same entry, written anew";
+  book.Remove(kMueller);
+  EXPECT_EQ(ReadText(file), "[Index]\n\n[Defaults]\n_Entries=0\n") << "no section is left";
 }
 
 TEST_F(PhonebookTest, TheCountInUseIsNeverRecounted) {

@@ -232,6 +232,29 @@ TEST_F(ProfileTest, AWindows1252FileIsReadAndWrittenInItsOwnEncoding) {
   EXPECT_FALSE(ini.SectionExists("\xC5\x81\xC3\xB3\x64\xC5\xBA"));
 }
 
+// Names match without regard to case for every letter, not only for ASCII ones; an
+// accent is no case.
+TEST_F(ProfileTest, NamesMatchWithoutRegardToCaseForEveryLetter) {
+  WriteText(file,
+            "[M\xC3\xBCller]\n"                               // Müller
+            "\xC3\xA9lan=1\n"                                 // élan
+            "\xCE\xA3\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1=2\n");  // Σοφία
+  TIniFile ini(file);
+  EXPECT_TRUE(ini.SectionExists("M\xC3\x9CLLER"));                      // MÜLLER
+  EXPECT_EQ(ini.ReadString("m\xC3\xBCller", "\xC3\x89LAN", "?"), "1");  // ÉLAN
+  EXPECT_EQ(ini.ReadString("M\xC3\xBCller", "\xCF\x83\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1", "?"),
+            "2");  // σοφία
+  EXPECT_FALSE(ini.SectionExists("Muller"));
+  EXPECT_FALSE(ini.ValueExists("M\xC3\xBCller", "elan"));
+  EXPECT_TRUE(SameProfileName("M\xC3\x9CLLER", "m\xC3\xBCller"));
+  EXPECT_FALSE(SameProfileName("M\xC3\xBCller", "Muller"));
+
+  // A write goes to the name as it is spelled in the file: no second section or key.
+  ini.WriteString("M\xC3\x9CLLER", "\xC3\x89LAN", "3");
+  EXPECT_EQ(ReadText(file),
+            "[M\xC3\xBCller]\n\xC3\xA9lan=3\n\xCE\xA3\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1=2\n");
+}
+
 TEST_F(ProfileTest, AFolderCannotBeRead) {
   std::filesystem::create_directories(file);
   EXPECT_THROW(TIniFile ini(file), EInOutError);

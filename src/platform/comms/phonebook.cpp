@@ -19,15 +19,9 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-// Names compare as the profile file compares its keys: without regard to ASCII case.
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
+// Names compare as the profile file compares its sections and keys: without regard to
+// case, for every letter, so that no entry's key or section shadows another's.
+bool SameName(const std::string& a, const std::string& b) { return SameProfileName(a, b); }
 
 bool HasControl(const std::string& s) {
   return std::any_of(s.begin(), s.end(),

@@ -14,9 +14,9 @@
 //   Number=12345         an empty number is stored by leaving the key out; a stored
 //                        "#" reads as empty
 //
-// Names are unique without regard to case; names and numbers read at most 21
-// characters (longer ones are cut); the editor accepts at most 20 of each and at most
-// 999 entries (counted by _Entries). Every change is written to the file at once, in
+// Names are unique without regard to case, for every letter; names and numbers read at
+// most 21 characters (longer ones are cut); the editor accepts at most 20 of each and at
+// most 999 entries (counted by _Entries). Every change is written to the file at once, in
 // one atomic rewrite; a file that cannot be written raises EInOutError and keeps what
 // it had. The profile rules of the file are those of TIniFile (profile.h).
 #include <memory>

@@ -1,5 +1,6 @@
 #include "platform/os/profile.h"
 
+#include <QChar>
 #include <algorithm>
 #include <cstring>
 
@@ -23,11 +24,15 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-// Length of the UTF-8 sequence starting at s[i], or 0 when it is not valid UTF-8.
-size_t Utf8Sequence(const std::string& s, size_t i) {
+// Length of the UTF-8 sequence at s (of avail bytes), or 0 when it is not valid
+// UTF-8; its character goes into *code when asked for.
+size_t Utf8Sequence(const char* s, size_t avail, uint32_t* code = nullptr) {
   const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = byte(i);
-  if (c < 0x80) return 1;
+  const unsigned char c = byte(0);
+  if (c < 0x80) {
+    if (code) *code = c;
+    return 1;
+  }
   size_t n = 0;
   uint32_t cp = 0;
   if (c >= 0xC2 && c <= 0xDF) {
@@ -42,17 +47,48 @@ size_t Utf8Sequence(const std::string& s, size_t i) {
   } else {
     return 0;
   }
-  if (i + n > s.size()) return 0;
+  if (n > avail) return 0;
   for (size_t k = 1; k < n; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (byte(i + k) & 0x3F);
+    if ((byte(k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (byte(k) & 0x3F);
   }
   if ((n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
       (n == 4 && (cp < 0x10000 || cp > 0x10FFFF))) {
     return 0;
   }
+  if (code) *code = cp;
   return n;
 }
+
+size_t Utf8Sequence(const std::string& s, size_t i) {
+  return Utf8Sequence(s.data() + i, s.size() - i);
+}
+
+// The next character of a name, case-folded, and 0 at its end. A byte that is no
+// UTF-8 stands for itself, apart from every character.
+uint32_t NextFolded(const char*& p) {
+  if (*p == 0) return 0;
+  uint32_t code = 0;
+  const size_t n = Utf8Sequence(p, strnlen(p, 4), &code);
+  if (n == 0) return 0x110000u + static_cast<unsigned char>(*p++);
+  p += n;
+  return QChar::toCaseFolded(static_cast<char32_t>(code));
+}
+
+int CompareFolded(const char* a, const char* b) {
+  for (;;) {
+    const uint32_t ca = NextFolded(a), cb = NextFolded(b);
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (ca == 0) return 0;
+  }
+}
+
+// Sections and keys are found without regard to case, for every letter ("MÜLLER"
+// is "Müller"), as the phone book compares its names.
+struct FoldedLess {
+  bool operator()(const char* a, const char* b) const { return CompareFolded(a, b) < 0; }
+};
+using Ini = CSimpleIniTempl<char, FoldedLess, SI_ConvertA<char>>;
 
 bool ValidUtf8(const std::string& s) {
   for (size_t i = 0; i < s.size();) {
@@ -217,18 +253,22 @@ void CheckKey(const std::string& key) {
 }  // namespace
 
 struct TIniFile::Data {
-  CSimpleIniA ini{false, true, false};  // not UTF-8-converting, multiple keys, no multi-line
+  Ini ini{false, true, false};  // not UTF-8-converting, multiple keys, no multi-line
   Data() { ini.SetSpaces(false); }
 
   // The spelling under which key is stored in section, or key itself.
   std::string KeySpelling(const std::string& section, const std::string& key) const {
     if (const auto* keys = ini.GetSection(section.c_str())) {
-      const auto it = keys->find(CSimpleIniA::Entry(key.c_str()));
+      const auto it = keys->find(Ini::Entry(key.c_str()));
       if (it != keys->end()) return it->first.pItem;
     }
     return key;
   }
 };
+
+bool SameProfileName(const std::string& a, const std::string& b) {
+  return CompareFolded(a.c_str(), b.c_str()) == 0;
+}
 
 int Utf8Length(const std::string& text) {
   int count = 0;
@@ -307,18 +347,18 @@ int32_t TIniFile::ReadInteger(const std::string& section, const std::string& key
 }
 
 std::vector<std::string> TIniFile::ReadSection(const std::string& section) const {
-  CSimpleIniA::TNamesDepend keys;
+  Ini::TNamesDepend keys;
   data_->ini.GetAllKeys(Trim(section).c_str(), keys);
-  keys.sort(CSimpleIniA::Entry::LoadOrder());
+  keys.sort(Ini::Entry::LoadOrder());
   std::vector<std::string> names;
   for (const auto& k : keys) names.emplace_back(k.pItem);
   return names;
 }
 
 std::vector<std::string> TIniFile::ReadSections() const {
-  CSimpleIniA::TNamesDepend sections;
+  Ini::TNamesDepend sections;
   data_->ini.GetAllSections(sections);
-  sections.sort(CSimpleIniA::Entry::LoadOrder());
+  sections.sort(Ini::Entry::LoadOrder());
   std::vector<std::string> names;
   for (const auto& s : sections) {
     if (*s.pItem) names.emplace_back(s.pItem);

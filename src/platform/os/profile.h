@@ -1,6 +1,7 @@
 #pragma once
 // A Windows profile (INI) file, read and written with the profile rules:
-// - section and key names compare without regard to (ASCII) case;
+// - section and key names compare without regard to case, for every letter (by
+//   Unicode case folding: "MÜLLER" is "Müller"), as SameProfileName compares;
 // - blanks around section names, keys and values are dropped when read, and a value
 //   enclosed in a pair of double or single quotes reads without them;
 // - the first match wins: a key given twice reads as its first value (a section
@@ -109,6 +110,9 @@ class TIniFile {
   bool crlf_ = false;
   std::unique_ptr<Data> data_;
 };
+
+// Two section or key names are one, without regard to case for every letter.
+bool SameProfileName(const std::string& a, const std::string& b);
 
 // Counting and cutting UTF-8 text by characters (invalid bytes count one each).
 int Utf8Length(const std::string& text);
