@@ -66,8 +66,6 @@ void FreshTestFiles() {
   std::error_code ec;
   std::filesystem::remove(d + "/registry.reg", ec);
   std::filesystem::remove_all(d + "/drives", ec);
-  std::filesystem::remove_all(d + "/lock", ec);
-  MakeFolder(d + "/lock", 0755);
 }
 
 void RemoveTestFolders() {

@@ -14,8 +14,8 @@ class TControl;
 void UseTestFolders();
 // The temporary folder of this test program (UseTestFolders on first use).
 const std::string& TestTempDir();
-// An empty store, an empty drive folder and no lock files: run before every test so
-// that no test inherits another's files.
+// An empty store and an empty drive folder: run before every test so that no test
+// inherits another's files. The lock stays: the program's windows hold it.
 void FreshTestFiles();
 // Removes the temporary folder; only the process that made it does so.
 void RemoveTestFolders();
