@@ -17,6 +17,7 @@
 #include "platform/text/format.h"
 #include "registry/temp_files.h"
 #include "setup/setup_env.h"
+#include "startup/main_form.h"
 #include "windows/cancel_session_form.h"
 #include "windows/change_manager_param.h"
 #include "windows/change_param.h"
@@ -310,6 +311,36 @@ TEST_F(PickerKeys, DownThenEnterInTheDeviceSelectionChoosesThatDevice) {
   WhileModal([] { return QApplication::activeModalWidget(); }, [] { DownThenEnter(); },
              [&] { chosen = Tapi().SelectDevice(); });
   EXPECT_TRUE(chosen);
+  EXPECT_EQ(Tapi().SelectedDevice, "Line B");
+}
+
+// The Selected Modem field opens the device selection on Space, as on a click.
+TEST_F(PickerKeys, SpaceInTheSelectedModemFieldChoosesADeviceThroughTheSelection) {
+  WriteStore(
+      Config("\"ComNum\"=dword:00000000\n") +
+      Section(kLineDevicesKey, "\"Line A\"=\"/dev/ttyUSB0\"\n\"Line B\"=\"/dev/ttyACM0\"\n"));
+  Tapi().SelectedDevice = "Line A";
+  std::string shown;
+  WhileModal(
+      [] { return W(Dialog()); },
+      [&] {
+        QWidget* edit = W(Dialog().Edit5);
+        ASSERT_TRUE(TabTo(edit));
+        WhileModal(
+            [] {
+              return QApplication::activeModalWidget() != W(Dialog())
+                         ? QApplication::activeModalWidget()
+                         : nullptr;
+            },
+            [] { DownThenEnter(); }, [edit] { QTest::keyClick(edit, Qt::Key_Space); });
+        shown = Dialog().Edit5.Text();
+        // The focus comes back to the field the selection was opened from.
+        EXPECT_TRUE(QTest::qWaitFor([edit] { return QApplication::focusWidget() == edit; }, 2000));
+        ASSERT_TRUE(TabTo(W(Dialog().BitBtn1)));
+        QTest::keyClick(W(Dialog().BitBtn1), Qt::Key_Return);
+      },
+      [] { Form1->BitBtn2.Click(); });
+  EXPECT_EQ(shown, "Line B");
   EXPECT_EQ(Tapi().SelectedDevice, "Line B");
 }
 

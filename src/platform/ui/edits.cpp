@@ -1,5 +1,6 @@
 #include "platform/ui/edits.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QString>
@@ -9,7 +10,8 @@
 #include "platform/ui/application.h"
 #include "platform/ui/qt_support.h"
 
-// An edit that reports the operator's clicks.
+// An edit that reports the operator's clicks. A read-only edit takes no typing, so
+// Space in it does what a click does: the keyboard's way to what the click opens.
 class ClickableLineEdit : public QLineEdit {
  public:
   using QLineEdit::QLineEdit;
@@ -19,6 +21,14 @@ class ClickableLineEdit : public QLineEdit {
   void mousePressEvent(QMouseEvent* e) override {
     QLineEdit::mousePressEvent(e);
     if (clicked) Application->Guard(clicked);
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (isReadOnly() && clicked && e->key() == Qt::Key_Space && e->modifiers() == Qt::NoModifier) {
+      e->accept();
+      Application->Guard(clicked);
+      return;
+    }
+    QLineEdit::keyPressEvent(e);
   }
 };
 

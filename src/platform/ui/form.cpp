@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -366,6 +367,9 @@ int TForm::ShowModal() {
   modal_result_ = mrNone;
   modal_ = true;
   w->setWindowModality(Qt::ApplicationModal);
+  // The window active before the dialog gets the activation back when it closes, with
+  // the focus where it was, as the owner of a closed dialog does.
+  const QPointer<QWidget> owner = QApplication::activeWindow();
   Show();
   if (Application->ModalScript) {
     const int scripted = Application->ModalScript(*this);
@@ -382,6 +386,7 @@ int TForm::ShowModal() {
   modal_ = false;
   Hide();
   w->setWindowModality(Qt::NonModal);
+  if (owner && owner != w && owner->isVisible()) owner->activateWindow();
   return result;
 }
 
