@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool beyond = Held(Text(format, past, after));
   // Text after the number never makes it another number, unless it goes on with digits.
   const bool digits_follow = !after.empty() && after[0] >= '0' && after[0] <= '9';
-  if (!digits_follow || format[std::strlen(format) - 1] == '\n') {
+  // The ended child's id may have gone to a new process meanwhile (a busy machine).
+  if ((!digits_follow || format[std::strlen(format) - 1] == '\n') && !Runs(ended)) {
     Check(own && !gone && !beyond);
     Reached("text-forms");
   }
