@@ -15,6 +15,7 @@
 #include "engine/timer_form.h"
 #include "platform/comms/line_devices.h"
 #include "platform/os/registry.h"
+#include "platform/os/serial_map.h"
 #include "platform/ui/application.h"
 #include "startup/main_form.h"
 #include "startup/setup_form.h"
@@ -77,6 +78,21 @@ class LinkEndOverPty : public ::testing::Test {
     return far;
   }
 };
+
+// Each test's pseudo-terminal gets whatever number the system hands out. A COM number
+// mapped again must name the new device, not stay with one mapped before it (gone, or
+// by now another program's terminal).
+TEST(ComPortMapping, AComNumberMappedAgainNamesTheDeviceMappedLast) {
+  EnsureWindows();
+  PtyFarEnd first, second;
+  ASSERT_TRUE(first.Valid() && second.Valid());
+  MapComPort(first.SlavePath(), 6);
+  MapComPort(second.SlavePath(), 6);
+  EXPECT_EQ(ComPortDevicePath(6), second.SlavePath());
+  MapComPort(first.SlavePath(), 7);
+  EXPECT_EQ(ComPortDevicePath(7), first.SlavePath());
+  EXPECT_EQ(ComPortDevicePath(6), second.SlavePath());
+}
 
 struct PulledCase {
   const char* name;

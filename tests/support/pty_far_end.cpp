@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/os/registry.h"
+#include "platform/os/registry_store.h"
 #include "platform/os/serial_map.h"
 #include "startup/setup_form.h"
 
@@ -53,11 +54,21 @@ void PtyFarEnd::Pump() {
   if (!out.empty() && write(master_, out.data(), out.size()) < 0) ADD_FAILURE() << "pty write";
 }
 
+// The first entry that names a COM number wins: an earlier device mapped to the same
+// number (a pseudo-terminal since gone, or reused by another program) would stand in
+// front of this one, so it goes.
 void MapComPort(const std::string& device_path, int number) {
+  const std::string com = "COM" + std::to_string(number);
   TRegistry reg;
   reg.SetRootKey(HKEY_LOCAL_MACHINE);
   reg.OpenKey(std::string("\\") + kSerialCommKey, true);
-  reg.WriteString(device_path, "COM" + std::to_string(number));
+  for (const std::string& name : reg.GetValueNames()) {
+    if (name != device_path && reg.GetDataType(name) == rdString &&
+        SameRegistryName(reg.ReadString(name), com)) {
+      reg.DeleteValue(name);
+    }
+  }
+  reg.WriteString(device_path, com);
 }
 
 ComPortsMapped::ComPortsMapped(std::vector<std::pair<std::string, int>> map)
