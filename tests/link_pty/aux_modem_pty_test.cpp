@@ -10,9 +10,11 @@
 
 #include "engine/timer_form.h"
 #include "platform/comms/phone_selector.h"
+#include "platform/os/registry.h"
 #include "platform/os/serial_map.h"
 #include "platform/ui/application.h"
 #include "sim/simulator.h"
+#include "startup/main_form.h"
 #include "startup/setup_form.h"
 #include "support/app_env.h"
 #include "support/pty_far_end.h"
@@ -41,9 +43,15 @@ TEST(AuxModemOverPty, DialsConnectsAndHangsUpOnTheWire) {
   ASSERT_EQ(ComPortDevicePath(8), far.SlavePath());
 
   TTimerForm& f = *TimerForm;
-  SetupForm->ComNum = 8;
-  SetupForm->NonTapi = 1;
-  SetupForm->Method = amManager;
+  // The settings as Start loads them, which also makes the working folder that the
+  // picker's phone book is written to (each test starts without one).
+  StoreLinkSettings(8, amManager);
+  {
+    TRegistry reg;
+    reg.SetRootKey(HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey(kConfigKey, true));
+    reg.WriteInteger("NonTapi", 1);
+  }
   Application->Boxes.clear();
   Application->BoxScript = [](const TBoxRecord&) { return IDOK; };
   // The picker is answered at once; the dialer runs in the event loop, timers and
@@ -64,8 +72,7 @@ TEST(AuxModemOverPty, DialsConnectsAndHangsUpOnTheWire) {
     state_at_connect = f.EngineState;
   };
 
-  f.EngineState = esStart;
-  f.Timer1.SetEnabled(true);
+  Form1->BitBtn1.Click();
   ASSERT_TRUE(WaitFor([&] { return state_at_connect != -1; }, 10000));
   EXPECT_EQ(state_at_connect, esConnected);
   EXPECT_TRUE(f.ApdComPort1.Open());
@@ -77,10 +84,11 @@ TEST(AuxModemOverPty, DialsConnectsAndHangsUpOnTheWire) {
   f.ApdModem1.OnModemIsConnected = connected;
   Application->ModalScript = nullptr;
   Application->BoxScript = nullptr;
+  ClearLinkSettings();
 
   EXPECT_FALSE(f.ApdComPort1.Open());
   EXPECT_FALSE(f.Timer1.Enabled());
-  EXPECT_TRUE(Application->Boxes.empty());
+  EXPECT_TRUE(Application->Boxes.empty()) << Application->Boxes[0].Text;
   // On the wire: "+++", a second and a half of silence, "ATH0" and its return.
   const std::vector<sim::ReceivedPiece>& pieces = far.Modem().Received();
   ASSERT_GE(pieces.size(), 2u);
