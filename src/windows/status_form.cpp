@@ -62,6 +62,10 @@ TStatusForm::TStatusForm()
   TXLight1.SetStateTexts("sending", "off");
   RXLight1.SetAccessibleName("RX");
   RXLight1.SetStateTexts("receiving", "off");
+  // The counts and the state number show bare numbers; a screen reader says what they are.
+  Label8.SetAccessibleDescription("Bytes waiting to be sent");
+  Label9.SetAccessibleDescription("Bytes received, not yet read");
+  Label10.SetAccessibleDescription("Engine state");
   for (TLabel* label : {&Label8, &Label9, &Label10, &Label5, &Label7}) {
     label->SetAlignment(taRightJustify);
   }

@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/comms/dialer_dialog.h"
@@ -194,6 +195,7 @@ TEST_F(Accessibility, EveryWindowShowsItsTextsWithoutMarkersAndNamesEveryControl
       if (!w->objectName().isEmpty()) designer_names.insert(w->objectName());
     }
     std::set<QObject*> visited;
+    std::set<std::tuple<QAccessibleInterface*, QAccessible::Role, QString>> spoken;
     Walk(root, [&](QAccessibleInterface* a) {
       visited.insert(a->object());
       seen_roles.insert(a->role());
@@ -209,6 +211,27 @@ TEST_F(Accessibility, EveryWindowShowsItsTextsWithoutMarkersAndNamesEveryControl
       if (designer_names.count(name)) {
         auto* label = qobject_cast<QLabel*>(a->object());
         EXPECT_TRUE(label && label->text() == name) << "named by its designer name";
+      }
+      // A name a person can say: no blanks or colon left over from a caption (labels
+      // read as they show), and no bare number that nothing explains (a cell has its
+      // grid's headers).
+      const bool in_grid = a->role() == QAccessible::Cell ||
+                           a->role() == QAccessible::ColumnHeader ||
+                           a->role() == QAccessible::RowHeader;
+      if (a->role() != QAccessible::StaticText) {
+        EXPECT_EQ(name.toStdString(), name.trimmed().toStdString()) << "blanks around the name";
+        EXPECT_FALSE(name.endsWith(':')) << "a colon that leads on";
+      }
+      bool number = false;
+      name.trimmed().toLongLong(&number);
+      if (number && !in_grid) {
+        EXPECT_FALSE(a->text(QAccessible::Description).isEmpty()) << "a bare number";
+      }
+      // Two controls of one kind side by side are told apart by what is said of them.
+      if (!name.isEmpty() && !in_grid) {
+        const QString said = name + '\n' + a->text(QAccessible::Description);
+        EXPECT_TRUE(spoken.insert({a->parent(), a->role(), said}).second)
+            << "two of role " << a->role() << " with this name";
       }
       if (auto* radio = qobject_cast<QRadioButton*>(a->object())) {
         EXPECT_EQ(a->role(), QAccessible::RadioButton);
@@ -487,10 +510,25 @@ TEST_F(Accessibility, ControlsAreNamedByTheirLabelsAndTheirMeaning) {
       {"the activity log", &ManagerForm->ListBox1, "Activity Log"},
       {"the room grid", &ManagerForm->StringGrid1, "Rooms"},
       {"the restart bar", &ManagerRestart->ProgressBar1, "Restarting Manager"},
+      {"a group box without its caption's colon", &SetupForm->GroupBox2, "Current Directory"},
+      {"a radio group without its caption's blank", &SetupForm->RadioGroup4, "Session Protocol"},
+      {"a group box without its caption's blanks and colon", &VeltoDirect->GroupBox1,
+       "Timer Stats"},
+      {"a count by what it shows", &StatusForm->Label8, "0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Name(A(*c.control)).toStdString(), c.name);
+  }
+  // The bare numbers of the comms status window say what they count.
+  const struct Described {
+    TControl* control;
+    std::string description;
+  } described[] = {{&StatusForm->Label8, "Bytes waiting to be sent"},
+                   {&StatusForm->Label9, "Bytes received, not yet read"},
+                   {&StatusForm->Label10, "Engine state"}};
+  for (const Described& d : described) {
+    EXPECT_EQ(A(*d.control)->text(QAccessible::Description).toStdString(), d.description);
   }
   EXPECT_NE(FindNamed(*SetupForm, "VELTO DIRECT", QAccessible::RadioButton), nullptr);
   EXPECT_NE(FindNamed(*ManagerForm, "Manager Access", QAccessible::MenuBar), nullptr);

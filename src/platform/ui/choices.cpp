@@ -61,7 +61,7 @@ TRadioGroup::TRadioGroup(TControl* parent, const std::string& name, int left, in
     });
   }
   Place(left, top, width, height);
-  SetAccessibleName(caption);
+  widget_->setAccessibleName(SpokenName(QStr(caption)));
 }
 
 void TRadioGroup::ShowIndex() {

@@ -57,6 +57,10 @@ void TControl::SetAccessibleName(const std::string& text) {
   native_->setAccessibleName(StripMnemonic(QStr(text)));
 }
 
+void TControl::SetAccessibleDescription(const std::string& text) {
+  native_->setAccessibleDescription(QStr(text));
+}
+
 int TControl::Left() const { return native_->x(); }
 int TControl::Top() const { return native_->y(); }
 // A form's size is its outer size, with the frame (see form.cpp).

@@ -59,6 +59,9 @@ class TControl {
   // mnemonic marker is dropped). Captioned controls are named by their caption, and
   // edits, memos and lists by the label beside them when their form is shown.
   void SetAccessibleName(const std::string& text);
+  // What assistive tools add to the name: what a control's text stands for, where the
+  // text alone does not say it (a bare count).
+  void SetAccessibleDescription(const std::string& text);
 
   // The native widget, for the platform's own code only, and the widget that holds
   // this control's children.

@@ -39,7 +39,7 @@ void TPanel::SetCaption(const std::string& caption) {
     }
     label->setText(QStr(caption));
   }
-  SetAccessibleName(caption);
+  widget_->setAccessibleName(SpokenName(QStr(caption)));
 }
 void TPanel::SetBevelWidth(int width) { widget_->setLineWidth(std::max(width, 0)); }
 int TPanel::BevelWidth() const { return widget_->lineWidth(); }
@@ -48,7 +48,8 @@ TGroupBox::TGroupBox(TControl* parent, const std::string& name, int left, int to
                      int height, const std::string& caption, TTabOrder tab_order)
     : ControlOf(parent, name, new QGroupBox(QStr(caption), ParentWidget(parent)), tab_order) {
   Place(left, top, width, height);
-  SetAccessibleName(caption);
+  // A box names what it holds: its caption without the blanks and colon around it.
+  widget_->setAccessibleName(SpokenName(QStr(caption)));
 }
 std::string TGroupBox::Caption() const { return StdStr(widget_->title()); }
 

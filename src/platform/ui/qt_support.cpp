@@ -71,6 +71,12 @@ void ApplyFontDensity(QWidget* w, bool fixed_pixels) {
 
 // ---- names for assistive tools ---------------------------------------------
 
+QString SpokenName(const QString& text) {
+  QString name = StripMnemonic(text).trimmed();
+  while (name.endsWith(':')) name = name.chopped(1).trimmed();
+  return name;
+}
+
 namespace {
 
 bool TakesALabel(QWidget* w) {
@@ -120,16 +126,8 @@ QString AccessibleNameOf(QWidget* w) {
 // The label a control was named by; its name follows the label's text.
 constexpr const char* kNamingLabel = "veltoNamingLabel";
 
-// A label's text as the name of its control: without the mnemonic marker, and without
-// the blanks and the colon that lead on to the control ("Password:" names "Password").
-QString NameFromLabel(const QString& text) {
-  QString name = StripMnemonic(text).trimmed();
-  while (name.endsWith(':')) name = name.chopped(1).trimmed();
-  return name;
-}
-
 void NameBy(QWidget* w, QLabel* label) {
-  w->setAccessibleName(NameFromLabel(label->text()));
+  w->setAccessibleName(SpokenName(label->text()));
   w->setProperty(kNamingLabel, QVariant::fromValue<QObject*>(label));
 }
 
@@ -176,7 +174,7 @@ void NameByLabels(QWidget* root) {
       } else if (pass == 0) {
         continue;
       } else if (const QString frame = FrameCaption(w); !frame.isEmpty()) {
-        w->setAccessibleName(StripMnemonic(frame).trimmed());
+        w->setAccessibleName(SpokenName(frame));
       } else if (auto* memo = qobject_cast<QTextEdit*>(w)) {
         w->setAccessibleName(memo->toPlainText().section('\n', 0, 0));
       }

@@ -30,6 +30,10 @@ inline QString StripMnemonic(const QString& text) {
   return out;
 }
 
+// A caption or label text as a spoken name: without the mnemonic marker and without
+// the blanks and the colon that lead on to what it names ("Password:" is "Password").
+QString SpokenName(const QString& text);
+
 QColor ToQColor(TColor color);
 QFont ToQFont(const TFont& font);
 
