@@ -150,6 +150,18 @@ TEST_F(PhonebookTest, ReadRules) {
   EXPECT_EQ(book.Count(), 5) << "_Entries is not recounted";
 }
 
+// A long name in a hand-edited file, cut where its blanks are, reads trimmed: removing
+// the entry the list shows removes that one, not another of the trimmed name.
+TEST_F(PhonebookTest, ANameCutAtItsBlanksRemovesItsOwnEntry) {
+  WriteText(file,
+            "[Index]\nOffice                 X=#\nOffice=#\n[Defaults]\n_Entries=2\n"
+            "[Office                 X]\nNumber=1\n[Office]\nNumber=2\n");
+  const Entries entries = book.Entries();
+  ASSERT_EQ(entries, (Entries{{"Office", "1"}, {"Office", "2"}}));
+  book.Remove(entries[0].Name);
+  EXPECT_EQ(book.Entries(), (Entries{{"Office", "2"}}));
+}
+
 TEST_F(PhonebookTest, ChangeAndRemove) {
   book.Add("Office", "12345");
   book.Add("Home", "555");

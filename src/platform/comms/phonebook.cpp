@@ -82,7 +82,9 @@ std::vector<TApdPhonebook::Stored> TApdPhonebook::Read() {
     std::string number = ini_->ValueExists(key, kNumber) ? ini_->ReadString(key, kNumber, "")
                                                          : ini_->ReadString(kDefaults, kNumber, "");
     if (number == "#") number.clear();
-    stored.push_back({key, {Utf8Left(key, MaxReadLength), Utf8Left(number, MaxReadLength)}});
+    // A name cut at its 21st character loses the blanks the cut left at its end, so
+    // that it names this entry as the editor and the removal compare names: trimmed.
+    stored.push_back({key, {Trim(Utf8Left(key, MaxReadLength)), Utf8Left(number, MaxReadLength)}});
   }
   return stored;
 }
