@@ -106,7 +106,10 @@ done
 echo
 echo "Deep states each corpus reaches:"
 for target in "${targets[@]}"; do
-  reached=$(sed -n 's/^velto-fuzz reached: //p' "$build/logs/$target.replay.log" 2>/dev/null | tail -n1)
+  reached=
+  if [ -f "$build/logs/$target.replay.log" ]; then  # a target that found something is not replayed
+    reached=$(sed -n 's/^velto-fuzz reached: //p' "$build/logs/$target.replay.log" | tail -n1)
+  fi
   printf '%-22s %s\n' "$target" "${reached:--}"
 done
 exit "$status"
