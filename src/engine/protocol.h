@@ -210,6 +210,6 @@ void BuildBootStart(uint8_t* ioBuffer);
 inline constexpr uint32_t kDefaultBootGuardCode = 0x5A37A5C3;
 inline constexpr const char* kBootGuardCodeValue = "BootGuardCode";
 // The guard code to send: the REG_DWORD kBootGuardCodeValue under kConfigKey, read each
-// time a frame is built;
-// kDefaultBootGuardCode when it is missing, of another type or the store is unreadable.
+// time a frame is built; kDefaultBootGuardCode when it is missing, of another type or
+// the store is unreadable.
 uint32_t BootGuardCode();
