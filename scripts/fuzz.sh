@@ -112,4 +112,18 @@ for target in "${targets[@]}"; do
   fi
   printf '%-22s %s\n' "$target" "${reached:--}"
 done
+# What each finding was and its input, so that a run elsewhere (CI) can be replayed
+# here: base64 -d the input to a file and pass it to the target.
+for target in "${targets[@]}"; do
+  log="$build/logs/$target.log"
+  unit=$(grep -m1 -o 'Test unit written to [^ ]*' "$log" 2>/dev/null | cut -d' ' -f5 || true)
+  [ -n "$unit" ] || continue
+  echo
+  echo "$target found:"
+  grep -E 'fuzz check failed|ERROR:|runtime error:|terminate called|what\(\)|^SUMMARY' "$log" |
+    head -n 8 || true
+  if [ -f "$unit" ] && [ "$(stat -c %s "$unit")" -le 16384 ]; then
+    echo "input ($(stat -c %s "$unit") bytes, base64): $(base64 -w0 "$unit")"
+  fi
+done
 exit "$status"

@@ -162,20 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TApdPhonebook again;
   again.SetFileName(BookPath());
   const std::vector<TPhonebookEntry> after = again.Entries();
-  if (ValidUtf8(opened) == ValidUtf8(FileBytes())) {
-    Check(after == expected);
-  } else {
-    // A file of mixed bytes whose only ones that are not UTF-8 went with the change
-    // reads as UTF-8 now: the same bytes, other characters. Plain ASCII stays.
-    const auto ascii = [](const std::string& t) {
-      return std::all_of(t.begin(), t.end(), [](char c) { return (c & 0x80) == 0; });
-    };
-    Check(after.size() == expected.size());
-    for (size_t i = 0; i < after.size(); ++i) {
-      if (ascii(expected[i].Name)) Check(after[i].Name == expected[i].Name);
-      if (ascii(expected[i].Number)) Check(after[i].Number == expected[i].Number);
-    }
-  }
+  Check(after == expected);
   if (operation != 1) Check(again.Count() == count);
   ReadEveryValue();
   return 0;

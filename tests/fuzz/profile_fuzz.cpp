@@ -13,7 +13,6 @@
 
 #include "fuzz_check.h"
 #include "fuzz_scratch.h"
-#include "fuzz_utf8.h"
 #include "platform/os/profile.h"
 #include "platform/text/exceptions.h"
 
@@ -60,12 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Contents after = Read(again);
   Check(!after.empty() && after.back().first == kProbe);
   after.pop_back();
-  // A file of mixed bytes whose only ones that are not UTF-8 the rewrite passed over
-  // (text after a section's ']') reads as UTF-8 now: other characters, same count.
-  if (ValidUtf8(bytes) == ValidUtf8(FileBytes(path))) {
-    Check(after == before);
-  } else {
-    Check(after.size() == before.size());
-  }
+  Check(after == before);
   return 0;
 }

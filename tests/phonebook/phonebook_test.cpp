@@ -162,6 +162,21 @@ TEST_F(PhonebookTest, ANameCutAtItsBlanksRemovesItsOwnEntry) {
   EXPECT_EQ(book.Entries(), (Entries{{"Office", "2"}}));
 }
 
+// A Windows-1252 book whose only byte that is not UTF-8 goes with a removed entry:
+// the others keep their names ("Ã¤" and "Ã„" do not become one "ä").
+TEST_F(PhonebookTest, RemovingAnEntryKeepsTheOthersNamesInAWindows1252Book) {
+  WriteText(file,
+            "[Index]\n\xC3\xA4=#\n\xC3\x84=#\nM\xFCller=#\n[Defaults]\n_Entries=3\n"
+            "[\xC3\xA4]\nNumber=1\n[\xC3\x84]\nNumber=2\n[M\xFCller]\nNumber=3\n");
+  const Entries kept{{"\xC3\x83\xC2\xA4", "1"}, {"\xC3\x83\xE2\x80\x9E", "2"}};
+  ASSERT_EQ(book.Entries().size(), 3u);
+  book.Remove("M\xC3\xBCller");
+  EXPECT_EQ(book.Entries(), kept);
+  TApdPhonebook again;
+  again.SetFileName("C:\\Q-Tor\\VeltoPhoneBook.INI");
+  EXPECT_EQ(again.Entries(), kept);
+}
+
 TEST_F(PhonebookTest, ChangeAndRemove) {
   book.Add("Office", "12345");
   book.Add("Home", "555");

@@ -232,6 +232,25 @@ TEST_F(ProfileTest, AWindows1252FileIsReadAndWrittenInItsOwnEncoding) {
   EXPECT_FALSE(ini.SectionExists("\xC5\x81\xC3\xB3\x64\xC5\xBA"));
 }
 
+// The rewrite drops text after a section's ']'. When that held the file's only bytes
+// that are not UTF-8, its Windows-1252 bytes would read back as UTF-8, other
+// characters ("Ã¤" as "ä", merging with "Ã„" as "Ä"): such a file is written as UTF-8.
+TEST_F(ProfileTest, AWindows1252FileThatWouldReadBackAsUtf8IsWrittenAsUtf8) {
+  WriteText(file, "[\xC3\xA4]\nk=1\n[\xC3\x84]\nj=2\n[x] \xFF\n");
+  TIniFile ini(file);
+  const std::vector<std::string> sections{"\xC3\x83\xC2\xA4", "\xC3\x83\xE2\x80\x9E", "x"};
+  ASSERT_EQ(ini.ReadSections(), sections);
+  ini.WriteString("y", "k", "3");
+  EXPECT_EQ(ReadText(file),
+            "[\xC3\x83\xC2\xA4]\nk=1\n\n[\xC3\x83\xE2\x80\x9E]\nj=2\n\n[x]\n\n[y]\nk=3\n");
+  TIniFile again(file);
+  EXPECT_EQ(again.ReadSections(), (std::vector<std::string>{sections[0], sections[1], "x", "y"}));
+  EXPECT_EQ(again.ReadString(sections[1], "j", ""), "2");
+  // It is a UTF-8 file now: a character Windows-1252 lacks is written.
+  ini.WriteString("\xC5\x81\xC3\xB3\x64\xC5\xBA", "Number", "4");
+  EXPECT_EQ(TIniFile(file).ReadString("\xC5\x81\xC3\xB3\x64\xC5\xBA", "Number", ""), "4");
+}
+
 // Names match without regard to case for every letter, not only for ASCII ones; an
 // accent is no case.
 TEST_F(ProfileTest, NamesMatchWithoutRegardToCaseForEveryLetter) {

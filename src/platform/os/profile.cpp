@@ -428,8 +428,10 @@ void TIniFile::Changed() {
 
 void TIniFile::Commit() {
   const std::string text = StoreText();
+  std::string bytes;
   try {
-    WriteWholeFileAtomic(native_name_, FileBytes(Unmark(text)), false);
+    bytes = FileBytes(Unmark(text));
+    WriteWholeFileAtomic(native_name_, bytes, false);
   } catch (...) {
     auto data = std::make_unique<Data>();
     data->ini.LoadData(committed_);
@@ -438,6 +440,7 @@ void TIniFile::Commit() {
   }
   committed_ = text;
   found_ = true;
+  cp1252_ = cp1252_ && !ValidUtf8(bytes);  // the file reads as it was written
 }
 
 std::string TIniFile::Text() const { return Unmark(StoreText()); }
@@ -478,7 +481,10 @@ std::string TIniFile::FileBytes(const std::string& text) const {
     throw EInOutError("Cannot write the file '" + native_name_ + "': \"" + missing +
                       "\" has no place in its Windows-1252 text");
   }
-  const std::string& body = cp1252_ ? encoded : plain;
+  // Windows-1252 bytes that are UTF-8 as well (the rewrite dropped the only ones that
+  // were not) would read back as other characters: such text is written as UTF-8.
+  const bool as_cp1252 = cp1252_ && !(ValidUtf8(encoded) && encoded != plain);
+  const std::string& body = as_cp1252 ? encoded : plain;
   if (bom_) return kBom + body;
   // Text whose bytes start as the mark does (the lines before it were blank) would
   // read back as a mark: it stays on the second line.
