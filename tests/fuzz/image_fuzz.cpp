@@ -124,17 +124,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   f.DownloadRequest = 1;
   f.EngineState = esDownload;
   bool reported_ok = false;
+  std::vector<uint8_t> current = file;  // what the file holds now
+  std::vector<uint8_t> opened;          // what it held when the download opened it
   for (int tick = 0; tick < 20000 && InDownload(f.EngineState); ++tick) {
-    if (tick == change_tick && change == kCut && keep < file.size()) {
-      cut_before_read = f.ImageOpen && f.ImageBytesRead < static_cast<int64_t>(file.size());
-      WriteFuzzFile(path, file.data(), keep);  // as copying a new image over the old one does
+    if (tick == change_tick && change == kCut && keep < current.size()) {
+      cut_before_read = f.ImageOpen && f.ImageBytesRead < f.ImageSize;
+      current.resize(keep);  // as copying a new image over the old one does
+      WriteFuzzFile(path, current.data(), current.size());
       Reached(cut_before_read ? "cut-before-read" : "cut-after-read");
     } else if (tick == change_tick && change == kGrow && keep > 0) {
-      std::vector<uint8_t> grown = file;
-      grown.insert(grown.end(), keep, 0xA5);
-      WriteFuzzFile(path, grown.data(), grown.size());
+      current.insert(current.end(), keep, 0xA5);
+      WriteFuzzFile(path, current.data(), current.size());
       Reached("grown");
     }
+    if (f.EngineState == esDownload) opened = current;  // this tick opens the file
     f.Timer1Timer();
     device.Advance(100);
     const std::vector<uint8_t> due = device.TakeOutput();
@@ -145,19 +148,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Check(!InDownload(f.EngineState));
   const int started = device.Manager().Downloads();
-  if (!Fits(image, file.size())) {
+  if (!Fits(image, opened.size())) {
     Check(line->Written.empty() && started == 0 && !reported_ok);
     Reached("refused-past-the-wrap");
   }
   if (cut_before_read) Check(started == 0 && !reported_ok);
   if (started > 0 || reported_ok) {
-    Check(started > 0 && !file.empty());
+    Check(started > 0 && !opened.empty());
     const std::vector<uint8_t> captured = device.Manager().Image();
-    Check(captured.size() >= file.size() && std::equal(file.begin(), file.end(), captured.begin()));
+    Check(captured.size() >= opened.size() &&
+          std::equal(opened.begin(), opened.end(), captured.begin()));
     Reached(image.first_block < 0 ? "boot-loader-delivered" : "program-frames-delivered");
-    if (file.size() > 1024 && image.first_block < 0) Reached("boot-loader-jump");
-    if (file.size() >= 256) Reached("second-block");
-    if (image.first_block >= 0 && !Fits(image, file.size() + 256))
+    if (opened.size() > 1024 && image.first_block < 0) Reached("boot-loader-jump");
+    if (opened.size() >= 256) Reached("second-block");
+    if (image.first_block >= 0 && !Fits(image, opened.size() + 256))
       Reached("largest-below-the-wrap");
   }
 
