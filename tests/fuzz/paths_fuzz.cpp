@@ -15,6 +15,7 @@
 #include "fuzz_check.h"
 #include "fuzz_reach.h"
 #include "fuzz_scratch.h"
+#include "fuzz_utf8.h"
 #include "platform/os/paths.h"
 
 namespace {
@@ -58,8 +59,9 @@ bool Ascii(const std::string& s) {
 }
 
 // The same name without regard to ASCII case; names beyond ASCII are left to the
-// platform's own folding.
+// platform's own folding, and a name that is no UTF-8 has no case at all.
 bool SameName(const std::string& a, const std::string& b) {
+  if (!ValidUtf8(a) || !ValidUtf8(b)) return a == b;
   if (!Ascii(a) || !Ascii(b)) return true;
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -84,6 +86,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   Touch(Drives() + "/c/Q-Tor/veltophonebook.ini");
   Touch(Drives() + "/c/q-tor/AfterALL.wav");  // a second spelling of the folder
   Touch(Drives() + "/c/\xc3\x84rger/Sub/x.bin");
+  Touch(Drives() + "/c/Q-Tor/M\xe4ller.wav");  // a Windows-1252 name, no UTF-8
   std::filesystem::create_directories(Drives() + "/d/Data");
   std::atexit([] { std::filesystem::remove_all(Drives()); });
   return 0;
@@ -100,10 +103,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(!native.empty());
   Check(NativePath(native) == native);
 
-  struct stat st {};
-  const bool exists = ::stat(native.c_str(), &st) == 0;
-  Check(FileExists(text) == (exists && !S_ISDIR(st.st_mode)));
-  Check(DirectoryExists(text) == (exists && S_ISDIR(st.st_mode)));
+  // 0 missing, 1 a file, 2 a folder. Outside the drive folder the file system is live
+  // (other processes, /proc): the tests are held to it only while it stands still.
+  const auto kind = [&native] {
+    struct stat st {};
+    return ::stat(native.c_str(), &st) != 0 ? 0 : S_ISDIR(st.st_mode) ? 2 : 1;
+  };
+  const int found = kind();
+  const bool file = FileExists(text), folder = DirectoryExists(text);
+  if (kind() == found) {
+    Check(file == (found == 1));
+    Check(folder == (found == 2));
+  }
+  const bool exists = found != 0;
 
   const bool letter =
       size >= 2 && std::isalpha(static_cast<unsigned char>(text[0])) && text[1] == ':';

@@ -162,6 +162,20 @@ TEST_F(PhonebookTest, ANameCutAtItsBlanksRemovesItsOwnEntry) {
   EXPECT_EQ(book.Entries(), (Entries{{"Office", "2"}}));
 }
 
+// Index lines a hand edit left naming the book's own sections are no entries: neither
+// listed nor removable, so the count and the default number stay.
+TEST_F(PhonebookTest, IndexLinesNamingTheBooksOwnSectionsAreNoEntries) {
+  WriteText(file, "[Index]\nDefaults=#\nindex=#\nBob=#\n[Defaults]\nNumber=555\n_Entries=2\n");
+  EXPECT_EQ(book.Entries(), (Entries{{"Bob", "555"}}));
+  EXPECT_EQ(RefusalOf([&] { book.Remove("Defaults"); }), TPhonebookRefusal::NoSuchEntry);
+  EXPECT_EQ(RefusalOf([&] { book.Remove("Index"); }), TPhonebookRefusal::NoSuchEntry);
+  book.Remove("Bob");
+  TIniFile ini(file);
+  EXPECT_EQ(ini.ReadString("Defaults", "Number", ""), "555");
+  EXPECT_EQ(ini.ReadInteger("Defaults", "_Entries", -1), 1);
+  EXPECT_TRUE(ini.ValueExists("Index", "Defaults"));
+}
+
 // A Windows-1252 book whose only byte that is not UTF-8 goes with a removed entry:
 // the others keep their names ("Ã¤" and "Ã„" do not become one "ä").
 TEST_F(PhonebookTest, RemovingAnEntryKeepsTheOthersNamesInAWindows1252Book) {

@@ -20,6 +20,8 @@ class PathsTest : public ::testing::Test {
 TEST_F(PathsTest, Mapping) {
   WriteText(drives + "/c/Q-Tor/veltophonebook.ini", "");
   WriteText(drives + "/c/Q-Tor/Before1.WAV", "");
+  WriteText(drives + "/c/Q-Tor/M\xE4ller.wav", "");     // a Windows-1252 name, no UTF-8
+  WriteText(drives + "/c/Q-Tor/\xC3\x84rger.wav", "");  // UTF-8 "Ärger"
   const std::string qtor = drives + "/c/Q-Tor";
   struct Case {
     const char* name;
@@ -39,6 +41,12 @@ TEST_F(PathsTest, Mapping) {
       {"dots resolved on a drive", "C:\\Q-Tor\\.\\New\\..\\Before1.wav", qtor + "/Before1.WAV"},
       {"no way above a drive's root", "C:\\..\\..\\Q-Tor", qtor},
       {"nor from a leading backslash", "\\..\\..\\etc", drives + "/c/etc"},
+      {"a name that is no UTF-8 finds only its own bytes", "C:\\Q-Tor\\M\xFCller.wav",
+       qtor + "/M\xFCller.wav"},
+      {"nor another spelling of its case", "C:\\Q-Tor\\m\xE4ller.wav", qtor + "/m\xE4ller.wav"},
+      {"its own bytes", "C:\\Q-Tor\\M\xE4ller.wav", qtor + "/M\xE4ller.wav"},
+      {"UTF-8 names without regard to case for every letter", "C:\\Q-Tor\\\xC3\xA4RGER.WAV",
+       qtor + "/\xC3\x84rger.wav"},
       {"native path as it is", temp / "Native/File", temp / "Native/File"},
       {"native folder joined with a Windows name", qtor + "\\BEFORE1.wav", qtor + "/Before1.WAV"},
       {"empty", "", ""},

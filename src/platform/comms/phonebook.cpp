@@ -79,6 +79,9 @@ std::vector<TApdPhonebook::Stored> TApdPhonebook::Read() {
   std::vector<Stored> stored;
   for (const std::string& key : ini_->ReadSection(kIndex)) {
     if (ini_->ReadString(kIndex, key, "") != "#") continue;
+    // A hand-edited index line naming the book's own sections is no entry: changing or
+    // removing it would rewrite or erase that section.
+    if (SameName(key, kIndex) || SameName(key, kDefaults)) continue;
     std::string number = ini_->ValueExists(key, kNumber) ? ini_->ReadString(key, kNumber, "")
                                                          : ini_->ReadString(kDefaults, kNumber, "");
     if (number == "#") number.clear();

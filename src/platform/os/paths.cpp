@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QByteArrayView>
 #include <QString>
 #include <algorithm>
 #include <cctype>
@@ -40,19 +41,25 @@ bool EntryExists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+bool ValidUtf8(const std::string& s) {
+  return QByteArrayView(s.data(), static_cast<qsizetype>(s.size())).isValidUtf8();
+}
+
 // The spelling of name inside folder ("" = the current folder): the exact one when it
 // exists, else the first entry (in byte order) equal to it without regard to case,
-// else name itself.
+// else name itself. A name that is no UTF-8 has no case: it matches itself only
+// (decoded, its bytes would all read as one replacement character).
 std::string MatchComponent(const std::string& folder, const std::string& name) {
   if (name == "." || name == "..") return name;
   if (EntryExists(Join(folder, name))) return name;
+  if (!ValidUtf8(name)) return name;
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (!dir) return name;
   const QString wanted = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
   std::vector<std::string> matches;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string candidate = entry->d_name;
-    if (candidate == "." || candidate == "..") continue;
+    if (candidate == "." || candidate == ".." || !ValidUtf8(candidate)) continue;
     if (QString::fromUtf8(candidate.data(), static_cast<qsizetype>(candidate.size()))
             .compare(wanted, Qt::CaseInsensitive) == 0) {
       matches.push_back(candidate);
