@@ -145,12 +145,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Now and then a request, raised as the windows raise it: the flag, with values
     // only where a window writes them (the engine sets its own upload numbers).
     switch (op >> 4) {
-      case 1:
-        f.CommandSlots[in.ConsumeIntegralInRange(0, SlotScanCount - 1)] = {
-            in.ConsumeIntegral<uint8_t>(), in.ConsumeIntegral<uint8_t>(),
-            in.ConsumeIntegral<uint8_t>(), in.ConsumeIntegral<uint8_t>(),
-            in.ConsumeIntegral<uint8_t>(), in.ConsumeIntegral<uint8_t>()};
+      case 1: {
+        // The slot first, then its bytes (an assignment takes its right side first).
+        const int slot = in.ConsumeIntegralInRange(0, SlotScanCount - 1);
+        f.CommandSlots[slot] = {in.ConsumeIntegral<uint8_t>(), in.ConsumeIntegral<uint8_t>(),
+                                in.ConsumeIntegral<uint8_t>(), in.ConsumeIntegral<uint8_t>(),
+                                in.ConsumeIntegral<uint8_t>(), in.ConsumeIntegral<uint8_t>()};
         break;
+      }
       case 2:
         f.ManagerParamsRequest = 1;
         break;

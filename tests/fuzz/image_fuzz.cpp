@@ -5,7 +5,8 @@
 // line; the Manager is started only with an image that has bytes, and then holds
 // the bytes the file had when it was opened, from its first block on ("Program
 // Downloaded OK" is logged only then); an image cut short before all of it was
-// read never starts the Manager.
+// read never starts the Manager; one left as it was that has bytes and fits is
+// delivered and started once.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -126,15 +127,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool reported_ok = false;
   std::vector<uint8_t> current = file;  // what the file holds now
   std::vector<uint8_t> opened;          // what it held when the download opened it
+  bool changed = false;
   for (int tick = 0; tick < 20000 && InDownload(f.EngineState); ++tick) {
     if (tick == change_tick && change == kCut && keep < current.size()) {
       cut_before_read = f.ImageOpen && f.ImageBytesRead < f.ImageSize;
       current.resize(keep);  // as copying a new image over the old one does
       WriteFuzzFile(path, current.data(), current.size());
-      Reached(cut_before_read ? "cut-before-read" : "cut-after-read");
+      changed = true;
+      Reached(f.EngineState == esDownload ? "cut-before-open"
+              : cut_before_read           ? "cut-before-read"
+                                          : "cut-after-read");
     } else if (tick == change_tick && change == kGrow && keep > 0) {
       current.insert(current.end(), keep, 0xA5);
       WriteFuzzFile(path, current.data(), current.size());
+      changed = true;
       Reached("grown");
     }
     if (f.EngineState == esDownload) opened = current;  // this tick opens the file
@@ -153,6 +159,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Reached("refused-past-the-wrap");
   }
   if (cut_before_read) Check(started == 0 && !reported_ok);
+  // Lost and refused answers (six at most) stay below the link's failure limit: an
+  // image left as it was, that has bytes and fits, is delivered and started once.
+  if (!changed && !opened.empty() && Fits(image, opened.size())) Check(started == 1 && reported_ok);
   if (started > 0 || reported_ok) {
     Check(started > 0 && !opened.empty());
     const std::vector<uint8_t> captured = device.Manager().Image();

@@ -25,7 +25,7 @@
 namespace {
 
 const std::string& BookPath() {
-  static const std::string path = ScratchPath("velto-phonebook-fuzz") + ".ini";
+  static const std::string path = RemovedAtExit(ScratchPath("velto-phonebook-fuzz") + ".ini");
   return path;
 }
 

@@ -41,7 +41,7 @@ std::string FileBytes(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = ScratchPath("velto-profile-fuzz") + ".ini";
+  static const std::string path = RemovedAtExit(ScratchPath("velto-profile-fuzz") + ".ini");
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 

@@ -51,7 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                               reinterpret_cast<const char*>(data) + size);
   const long pid = LockFilePid(raw.data(), raw.size());
   Check(pid >= 0 && pid <= INT_MAX);
-  Check(Held(raw) == (raw.empty() || (pid > 0 && Runs(pid))));
+  // The id may name any process of the machine: held to it only while it neither
+  // starts nor ends around the reading.
+  const bool runs = pid > 0 && Runs(pid);
+  const bool held = Held(raw);
+  if (runs == (pid > 0 && Runs(pid))) Check(held == (raw.empty() || runs));
 
   FuzzedDataProvider in(data, size);
   const char* const formats[] = {"%lld", "%10lld\n", "%lld\n", " %lld"};

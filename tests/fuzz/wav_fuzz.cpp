@@ -41,7 +41,7 @@ DataChunk FindData(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string path = ScratchPath("velto-wav-fuzz") + ".wav";
+  static const std::string path = RemovedAtExit(ScratchPath("velto-wav-fuzz") + ".wav");
   const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (out < 0 || ::write(out, data, size) != static_cast<ssize_t>(size) || ::close(out) != 0) {
     std::abort();
