@@ -25,9 +25,8 @@ constexpr const char* kKey = "SOFTWARE\\KTL\\Velto2000\\LineDevices";
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  static const std::string store = ScratchPath("velto-line-devices-fuzz") + ".reg";
+  const std::string& store = RemovedAtExit(ScratchPath("velto-line-devices-fuzz") + ".reg");
   setenv("VELTO_REGISTRY", store.c_str(), 1);
-  std::atexit([] { std::remove(store.c_str()); });
   // Two modems: the count and the value types from the input's end, the texts from its
   // front (each ended by a backslash and one other character).
   SeedInput two;
